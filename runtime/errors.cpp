@@ -1,0 +1,114 @@
+#include "errors.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "run.hpp"
+
+namespace rt {
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 13> messages = {{
+    {illegal_function_call, "Illegal function call"},
+    {overflow, "Overflow"},
+    {out_of_memory, "Out of memory"},
+    {division_by_zero, "Division by zero"},
+    {out_of_stack_space, "Out of stack space"},
+    {bad_file_name_or_number, "Bad file name or number"},
+    {file_not_found, "File not found"},
+    {file_already_open, "File already open"},
+    {bad_file_name, "Bad file name"},
+    {device_unavailable, "Device unavailable"},
+    {permission_denied, "Permission denied"},
+    {path_file_access_error, "Path/File access error"},
+    {path_not_found, "Path not found"},
+}};
+
+// Holds the program thread while Pause is in force; a key other than Pause (taken by the
+// window) or the end of the run releases it.
+void wait_while_suspended(run_state& run) {
+  for (;;) {
+    run.clock->note_waiting_for_outside();
+    if (!run.words.program_suspended.load() || run.words.exit_requested.load()) break;
+    run.clock->sleep_ms(9);
+  }
+  run.clock->wake();
+}
+
+}  // namespace
+
+std::string_view error_message(int number) {
+  const auto* found = std::find_if(messages.begin(), messages.end(),
+                                   [number](const auto& entry) { return entry.first == number; });
+  return found == messages.end() ? std::string_view("Unprintable error") : found->second;
+}
+
+void raise_error(int number) {
+  shared_words& words = active_run().words;
+  int none = 0;
+  words.error_code.compare_exchange_strong(none, number < 1 ? illegal_function_call : number);
+  words.event_pending.store(true, std::memory_order_release);
+}
+
+bool error_pending() { return active_run().words.error_code.load(std::memory_order_relaxed) != 0; }
+
+void arm_error_handler() { active_run().handler = handler_state::armed; }
+void disarm_error_handler() { active_run().handler = handler_state::disarmed; }
+handler_state error_handler_state() { return active_run().handler; }
+void resume_after_error() { active_run().handler = handler_state::armed; }
+
+void end_of_line_check(int line) {
+  run_state& run = active_run();
+  run.words.event_pending.store(false);
+  if (run.words.error_code.load() != 0) handle_pending_error(line);
+  wait_while_suspended(run);
+  if (run.words.exit_requested.load()) throw run_ending{};
+}
+
+void handle_pending_error(int line) {
+  run_state& run = active_run();
+  const int error = run.words.error_code.load();
+  if (run.handler == handler_state::armed) {
+    run.handler = handler_state::running;
+    run.words.error_code.store(0);
+    throw error_handler_entry{error, line};
+  }
+  const std::string caption = "Unhandled Error #" + std::to_string(error);
+  const std::string text =
+      "Line: " + std::to_string(line) + "\n" + std::string(error_message(error)) + "\nContinue?";
+  const bool go_on = run.boxes->ask_yes_no(caption, text);
+  run.words.error_code.store(0);
+  if (!go_on) {
+    run.words.program_finished.store(true);
+    halt_program_thread();
+  }
+}
+
+void critical_error(std::string_view message, std::optional<int> number) {
+  run_state& run = active_run();
+  const std::string caption =
+      number ? "Critical Error #" + std::to_string(*number) : std::string("Critical Error");
+  run.boxes->show_ok(caption, message);
+  run.process->end_process_now();
+  // Only a test's process_control returns: the program thread stops here.
+  throw run_ending{};
+}
+
+void out_of_memory_error() { critical_error(error_message(out_of_memory), int{out_of_memory}); }
+
+bool stderr_boxes::ask_yes_no(std::string_view caption, std::string_view text) {
+  std::fprintf(stderr, "%.*s\n%.*s [answered No]\n", int(caption.size()), caption.data(),
+               int(text.size()), text.data());
+  return false;
+}
+
+void stderr_boxes::show_ok(std::string_view caption, std::string_view text) {
+  std::fprintf(stderr, "%.*s\n%.*s\n", int(caption.size()), caption.data(), int(text.size()),
+               text.data());
+}
+
+}  // namespace rt

@@ -1,0 +1,66 @@
+#pragma once
+// Program strings and their operations.
+//
+// A program string is a counted byte string: a length and that many bytes, each 0 to 255,
+// no terminator. std::string is exactly that, and its append is amortised O(1), which the
+// scan (307,200 one-byte appends) and both conversions rely on. Results of the operations
+// are ordinary C++ temporaries: they are released at the end of the full expression, which
+// is the statement that made them.
+//
+// Positions are 1-based and counts are clamped as the operations below say; none of these
+// operations touches the text it reads.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+using program_string = std::string;
+
+// Truth value of the programs: -1 is true, 0 is false.
+using truth = std::int16_t;
+inline constexpr truth true_value = -1;
+inline constexpr truth false_value = 0;
+
+program_string temp_string_from_text(std::string_view text);
+program_string new_string();
+void assign_string(program_string& target, program_string value);
+// Joins two strings. Hand the left side over with std::move(variable) to append to the
+// variable's own buffer: that is how a string variable grows one piece at a time.
+program_string concat_strings(program_string left, std::string_view right);
+// Releases the string's bytes; the variable is empty afterwards.
+void free_string(program_string& text);
+
+// The first or last n bytes, n clamped to 0 .. length.
+program_string left_part(std::string_view text, std::int64_t count);
+program_string right_part(std::string_view text, std::int64_t count);
+// The bytes from a 1-based start to the end, or for a length. A start below 1 counts as 1
+// and shortens a given length by the difference; a start beyond the end gives "".
+program_string mid_part(std::string_view text, std::int64_t start);
+program_string mid_part(std::string_view text, std::int64_t start, std::int64_t length);
+
+// Only the blank (32) is trimmed; only a to z are upper-cased.
+program_string trim_left_spaces(std::string_view text);
+program_string trim_right_spaces(std::string_view text);
+program_string upper_case(std::string_view text);
+
+// 1-based position of the first occurrence of `sought` at or after `start` (start below 1
+// counts as 1), 0 when absent. An empty `sought` is found at `start` while start lies
+// within the text or just after it.
+std::int64_t find_substring(std::string_view text, std::string_view sought, std::int64_t start = 1);
+
+// One byte from its code; a code outside 0 .. 255 is error 5 and gives "".
+program_string char_to_string(std::int64_t code);
+// The code of the first byte; an empty text is error 5 and gives 0.
+std::int16_t first_char_code(std::string_view text);
+// n copies of a byte (error 5 for a code outside 0 .. 255) or of the blank; "" for n < 0.
+program_string repeat_char_string(std::int64_t count, std::int64_t code);
+program_string space_string(std::int64_t count);
+
+// Byte-by-byte comparisons by unsigned byte value; a proper prefix is the smaller.
+truth strings_equal(std::string_view left, std::string_view right);
+truth string_greater(std::string_view left, std::string_view right);
+truth string_less(std::string_view left, std::string_view right);
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+#pragma once
+// The words that the four threads of a run share. They are polled with short sleeps; there
+// are no locks. Each is an atomic, since plain words read on one thread and written on
+// another are data races in C++.
+
+#include <atomic>
+
+namespace rt {
+
+// Bits of stop_mask: each thread sets its own once it has stopped.
+inline constexpr int program_thread_stopped = 1;
+inline constexpr int timer_thread_stopped = 2;
+inline constexpr int all_threads_stopped = program_thread_stopped | timer_thread_stopped;
+
+// Values of display_lock: the handshake through which a change of screen mode pauses
+// the production of frames.
+inline constexpr int display_free = 0;
+inline constexpr int display_requested = 1;
+inline constexpr int display_granted = 2;
+
+struct shared_words {
+  std::atomic<int> error_code{0};           // pending error number, 0 = none
+  std::atomic<bool> event_pending{false};   // the program thread runs end_of_line_check
+  std::atomic<bool> program_finished{false};// the program ended itself (quit, No in a box)
+  std::atomic<bool> close_request{false};   // the window's close button was pressed
+  std::atomic<bool> exit_requested{false};  // every thread must stop now
+  std::atomic<bool> program_suspended{false};  // Pause: hold at the next statement
+  std::atomic<int> stop_mask{0};            // program_thread_stopped | timer_thread_stopped
+  std::atomic<int> display_lock{display_free};
+  // True while a housekeeping thread produces frames and so must grant display_lock;
+  // a headless run has none and a mode change then goes ahead at once.
+  std::atomic<bool> frames_produced{false};
+};
+
+}  // namespace rt

@@ -1,0 +1,19 @@
+#pragma once
+// Waits on the runtime clock. Both sleep in steps of 9 ms and run the per-statement check
+// between the steps, so Pause and the close button act while a program waits.
+
+namespace rt {
+
+struct rate_state {
+  bool started = false;  // the first call only records the time
+  double next_ms = 0;    // when the next call may return
+};
+
+// Makes successive calls at least 1000 / n ms apart, keeping the cadence unless a call is
+// more than 16 ms late, when it starts again from the present. n <= 0, or a period over
+// 60,000 ms, is error 5.
+void limit_rate(double calls_per_second);
+// Waits 0 to 2,147,483.647 seconds; anything else is error 5.
+void delay_seconds(double seconds);
+
+}  // namespace rt
