@@ -105,7 +105,9 @@ bool headless_run::wait_idle(std::chrono::milliseconds timeout) {
   while (std::chrono::steady_clock::now() < deadline) {
     if (ended()) return true;
     const bool ending = words.program_finished.load() || words.close_request.load() || words.exit_requested.load();
-    if (!ending && run_.keyboard.empty() && clock_.blocked()) return true;
+    // A paused program is idle with keys waiting too.
+    const bool nothing_to_take = run_.keyboard.empty() || words.program_suspended.load();
+    if (!ending && nothing_to_take && clock_.blocked()) return true;
     std::this_thread::sleep_for(poll_interval);
   }
   return false;

@@ -53,7 +53,8 @@ class headless_run : private process_control {
   // full is dropped), to test typing ahead.
   bool press_now(std::uint8_t code, key_modifiers modifiers = {});
 
-  // Waits until the program is idle or stopped; false after the timeout (the test then
+  // Waits until the program is idle (blocked waiting for a key with none waiting, or
+  // paused) or stopped; false after the timeout (the test then
   // fails and shows screen_dump()).
   bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // The close button: the run ends, every file is closed; waits for the program thread.

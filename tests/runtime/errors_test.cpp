@@ -115,9 +115,11 @@ TEST(HeadlessRun, PauseHoldsTheProgramAtItsNextStatement) {
   ASSERT_TRUE(run.wait_idle());
   run.state().words.program_suspended.store(true);
   run.state().words.event_pending.store(true);
+  run.state().clock->wake();
   run.type("a");
   ASSERT_TRUE(run.wait_idle());
   EXPECT_EQ(statements.load(), 0);
+  EXPECT_EQ(run.state().keyboard.pending(), 1);
   run.state().words.program_suspended.store(false);
   run.state().clock->wake();
   ASSERT_TRUE(run.wait_idle());

@@ -1,0 +1,425 @@
+#include "runtime/files.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a child process reports: why it could not run the case, or the values it saw.
+struct child_report {
+  std::string skipped;
+  std::vector<int> values;
+};
+
+// Runs `body` in a child process, so that it may drop privileges or mount a file system of
+// its own without touching this process. `body` returns the values to compare, or throws a
+// std::string saying why the case cannot run here.
+child_report run_in_child(const std::function<std::vector<int>()>& body) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {"no pipe", {}};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::ostringstream out;
+    try {
+      for (const int value : body()) out << ' ' << value;
+    } catch (const std::string& reason) {
+      out.str("skip " + reason);
+    }
+    const std::string text = out.str();
+    if (write(pipe_ends[1], text.data(), text.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (text.rfind("skip ", 0) == 0) return {text.substr(5), {}};
+  child_report report;
+  std::istringstream in(text);
+  for (int value; in >> value;) report.values.push_back(value);
+  return report;
+}
+
+// Inside a child: a private tmpfs of 64 KiB at `folder`.
+void mount_small_tmpfs(const fs::path& folder) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    throw "mounting a tmpfs is not allowed here"s;
+  }
+}
+
+class files_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "files_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    folder = name;
+    fixture.run.files.directory = folder.string();
+    fs::create_directory(folder / "sub");
+    write_file(folder / "sub" / "inner.txt", "inner");
+    write_file(folder / "plain.txt", "0101");
+  }
+  void TearDown() override {
+    rt::close_file();
+    fs::remove_all(folder);
+  }
+
+  int error() const { return fixture.run.words.error_code.load(); }
+  void clear_error() { fixture.run.words.error_code.store(0); }
+  int descriptor(int number) const { return fixture.run.files.descriptors[number]; }
+
+  rt::testing::run_fixture fixture;
+  fs::path folder;
+};
+
+TEST_F(files_test, open_creates_a_missing_file_empty_and_never_truncates) {
+  rt::open_file("new.bin", 1);
+  ASSERT_EQ(error(), 0);
+  EXPECT_TRUE(fs::exists(folder / "new.bin"));
+  EXPECT_EQ(rt::file_length(1), 0);
+  rt::put_block_to_file(1, "hello");
+  rt::close_file(1);
+
+  rt::open_file("new.bin", 1);
+  EXPECT_EQ(rt::file_length(1), 5);
+  rt::program_string content(5, ' ');
+  rt::get_string_from_file(1, content);
+  EXPECT_EQ(content, "hello");
+  rt::close_file(1);
+  EXPECT_EQ(read_file(folder / "new.bin"), "hello");
+  EXPECT_EQ(error(), 0);
+}
+
+TEST_F(files_test, reading_starts_at_the_first_byte_and_leaves_bytes_past_the_end) {
+  rt::open_file("plain.txt", 1);
+  rt::program_string first(2, ' ');
+  rt::get_string_from_file(1, first);
+  EXPECT_EQ(first, "01");
+  rt::program_string rest = "xxxxx";
+  rt::get_string_from_file(1, rest);
+  EXPECT_EQ(rest, "01xxx");
+  rt::program_string after_end = "yy";
+  rt::get_string_from_file(1, after_end);
+  EXPECT_EQ(after_end, "yy");
+  rt::program_string nothing;
+  rt::get_string_from_file(1, nothing);
+  EXPECT_EQ(error(), 0);
+  rt::close_file(1);
+  EXPECT_EQ(read_file(folder / "plain.txt"), "0101");
+}
+
+TEST_F(files_test, blocks_go_out_at_the_current_position_and_an_empty_block_writes_nothing) {
+  rt::open_file("out.bin", 1);
+  rt::put_block_to_file(1, "");
+  EXPECT_EQ(error(), 0);
+  EXPECT_EQ(rt::file_length(1), 0);
+  rt::put_block_to_file(1, "ab");
+  rt::put_block_to_file(1, "\0\xff"s);
+  rt::close_file(1);
+  EXPECT_EQ(read_file(folder / "out.bin"), "ab\0\xff"s);
+  EXPECT_EQ(error(), 0);
+}
+
+TEST_F(files_test, a_failed_open_gives_the_error_of_its_cause_and_leaves_nothing_behind) {
+  struct open_case {
+    std::string name;
+    int expected_error;
+  };
+  const open_case cases[] = {
+      {"missing/x.txt", 76},
+      {"missing\\x.txt", 76},
+      {"C:\\data\\x.txt", 76},
+      {"plain.txt/x.txt", 76},
+      {"sub", 70},
+      {"sub\\", 70},
+      {(folder / "sub").string(), 70},
+      {"", 64},
+      {"a\0b"s, 64},
+      {std::string(300, 'n'), 64},
+  };
+  const auto before = listing(folder);
+  for (const auto& c : cases) {
+    rt::open_file(c.name, 1);
+    EXPECT_EQ(error(), c.expected_error) << '"' << c.name << '"';
+    EXPECT_EQ(fixture.run.files.open_count(), 0) << '"' << c.name << '"';
+    clear_error();
+  }
+  EXPECT_EQ(listing(folder), before);
+}
+
+TEST_F(files_test, file_numbers_out_of_range_or_not_open_are_error_52) {
+  rt::open_file("plain.txt", 1);
+  ASSERT_EQ(error(), 0);
+  const int first = descriptor(1);
+  struct number_case {
+    const char* what;
+    std::function<void()> call;
+    int expected_error;
+  };
+  rt::program_string target = "zz";
+  const number_case cases[] = {
+      {"open 0", [] { rt::open_file("b.txt", 0); }, 52},
+      {"open -1", [] { rt::open_file("b.txt", -1); }, 52},
+      {"open 256", [] { rt::open_file("b.txt", 256); }, 52},
+      {"open 1 again", [] { rt::open_file("b.txt", 1); }, 55},
+      {"open another name under 1", [] { rt::open_file("plain.txt", 1); }, 55},
+      {"length of 2", [] { rt::file_length(2); }, 52},
+      {"length of 0", [] { rt::file_length(0); }, 52},
+      {"read from 2", [&] { rt::get_string_from_file(2, target); }, 52},
+      {"write to 300", [] { rt::put_block_to_file(300, "x"); }, 52},
+      {"empty write to 2", [] { rt::put_block_to_file(2, ""); }, 52},
+      {"close 0", [] { rt::close_file(0); }, 52},
+      {"close 256", [] { rt::close_file(256); }, 52},
+      {"close 9, not open", [] { rt::close_file(9); }, 0},
+  };
+  for (const auto& c : cases) {
+    c.call();
+    EXPECT_EQ(error(), c.expected_error) << c.what;
+    clear_error();
+  }
+  EXPECT_EQ(descriptor(1), first);
+  EXPECT_EQ(fixture.run.files.open_count(), 1);
+  EXPECT_EQ(target, "zz");
+  EXPECT_FALSE(fs::exists(folder / "b.txt"));
+}
+
+TEST_F(files_test, nothing_happens_while_an_error_is_pending) {
+  rt::open_file("plain.txt", 1);
+  rt::raise_error(5);
+  rt::open_file("new.txt", 2);
+  EXPECT_FALSE(fs::exists(folder / "new.txt"));
+  EXPECT_EQ(rt::file_length(1), 0);
+  rt::program_string target = "zz";
+  rt::get_string_from_file(1, target);
+  EXPECT_EQ(target, "zz");
+  rt::put_block_to_file(1, "9");
+  rt::close_file(1);
+  EXPECT_EQ(fixture.run.files.open_count(), 1);
+  EXPECT_EQ(error(), 5);
+  EXPECT_EQ(read_file(folder / "plain.txt"), "0101");
+
+  rt::close_file();
+  EXPECT_EQ(fixture.run.files.open_count(), 0);
+  EXPECT_EQ(error(), 5);
+}
+
+TEST_F(files_test, backslash_separates_folders_and_relative_names_lie_in_the_directory) {
+  rt::open_file("sub\\made.txt", 1);
+  rt::put_block_to_file(1, "x");
+  rt::close_file(1);
+  EXPECT_EQ(read_file(folder / "sub" / "made.txt"), "x");
+  EXPECT_EQ(rt::file_exists("sub\\made.txt"), rt::true_value);
+
+  fixture.run.files.directory = (folder / "sub").string();
+  rt::open_file("relative.txt", 1);
+  rt::open_file((folder / "absolute.txt").string(), 2);
+  rt::close_file();
+  EXPECT_EQ(error(), 0);
+  EXPECT_TRUE(fs::exists(folder / "sub" / "relative.txt"));
+  EXPECT_TRUE(fs::exists(folder / "absolute.txt"));
+}
+
+TEST_F(files_test, file_exists_only_for_a_file_that_is_not_a_folder) {
+  struct exists_case {
+    std::string name;
+    rt::truth expected;
+  };
+  const exists_case cases[] = {
+      {"plain.txt", rt::true_value},
+      {"sub\\inner.txt", rt::true_value},
+      {(folder / "plain.txt").string(), rt::true_value},
+      {"sub", rt::false_value},
+      {"missing.txt", rt::false_value},
+      {"missing\\inner.txt", rt::false_value},
+      {"", rt::false_value},
+      {"plain.txt\0junk"s, rt::false_value},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::file_exists(c.name), c.expected) << '"' << c.name << '"';
+  EXPECT_EQ(error(), 0);
+}
+
+TEST_F(files_test, next_free_file_number_is_the_lowest_not_open) {
+  EXPECT_EQ(rt::next_free_file_number(), 1);
+  rt::open_file("a.txt", 1);
+  rt::open_file("b.txt", 2);
+  rt::open_file("c.txt", 4);
+  EXPECT_EQ(rt::next_free_file_number(), 3);
+  rt::close_file(2);
+  EXPECT_EQ(rt::next_free_file_number(), 2);
+  for (int number = 1; number <= rt::highest_file_number; ++number) {
+    if (descriptor(number) < 0) rt::open_file("plain.txt", number);
+  }
+  ASSERT_EQ(error(), 0);
+  EXPECT_EQ(fixture.run.files.open_count(), 255);
+  // With every number taken the answer is one that open_file refuses.
+  EXPECT_EQ(rt::next_free_file_number(), 0);
+  rt::close_file();
+  EXPECT_EQ(fixture.run.files.open_count(), 0);
+  EXPECT_EQ(rt::next_free_file_number(), 1);
+}
+
+TEST_F(files_test, open_files_are_not_inherited_by_other_programs) {
+  rt::open_file("plain.txt", 1);
+  EXPECT_NE(fcntl(descriptor(1), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST_F(files_test, file_length_is_64_bit) {
+  constexpr std::int64_t length = 5'000'000'000;
+  {
+    std::ofstream(folder / "sparse.bin");
+  }
+  std::error_code failed;
+  fs::resize_file(folder / "sparse.bin", length, failed);
+  if (failed) GTEST_SKIP() << "this file system cannot hold a sparse file of 5 GB";
+  rt::open_file("sparse.bin", 1);
+  EXPECT_EQ(rt::file_length(1), length);
+}
+
+TEST_F(files_test, without_permission_opens_fall_back_to_reading_or_writing_only) {
+  write_file(folder / "readonly.txt", "data");
+  write_file(folder / "writeonly.txt", "data");
+  write_file(folder / "none.txt", "data");
+  fs::create_directory(folder / "locked");
+  fs::permissions(folder / "readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder / "writeonly.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  fs::permissions(folder / "none.txt", fs::perms::none);
+  fs::permissions(folder / "locked", fs::perms::owner_all);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+
+  auto error_after = [](const std::function<void()>& step) {
+    step();
+    return rt::active_run().words.error_code.exchange(0);
+  };
+  const auto report = run_in_child([&] {
+    constexpr uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0) {
+      throw "dropping privileges is not allowed here"s;
+    }
+    rt::program_string read_back(4, ' ');
+    rt::program_string unread = "zzzz";
+    std::vector<int> errors = {
+        error_after([] { rt::open_file("new.txt", 1); }),
+        error_after([] { rt::open_file("readonly.txt", 1); }),
+        error_after([&] { rt::get_string_from_file(1, read_back); }),
+        error_after([] { rt::put_block_to_file(1, "x"); }),
+        error_after([] { rt::close_file(1); }),
+        error_after([] { rt::open_file("writeonly.txt", 1); }),
+        error_after([&] { rt::get_string_from_file(1, unread); }),
+        error_after([] { rt::put_block_to_file(1, "DA"); }),
+        error_after([] { rt::close_file(1); }),
+        error_after([] { rt::open_file("none.txt", 1); }),
+        error_after([] { rt::open_file("locked\\x.txt", 1); }),
+    };
+    errors.push_back(read_back == "data");
+    errors.push_back(unread == "zzzz");
+    return errors;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  const std::vector<int> expected = {
+      53,         // a missing file in a folder that may not be written
+      0, 0, 70,   // a file that may only be read: it reads, a write is refused
+      0,
+      0, 75, 0,   // a file that may only be written: it writes, a read fails
+      0,
+      70,         // a file that may be neither read nor written
+      70,         // a folder that may not be entered
+      1, 1,
+  };
+  EXPECT_EQ(report.values, expected);
+  EXPECT_EQ(read_file(folder / "readonly.txt"), "data");
+  EXPECT_EQ(read_file(folder / "writeonly.txt"), "DAta");
+  EXPECT_FALSE(fs::exists(folder / "new.txt"));
+}
+
+TEST_F(files_test, a_read_only_file_system_refuses_writes) {
+  const fs::path mounted = folder / "mounted";
+  fs::create_directory(mounted);
+  fixture.run.files.directory = mounted.string();
+  const auto report = run_in_child([&] {
+    mount_small_tmpfs(mounted);
+    write_file(mounted / "kept.txt", "data");
+    if (mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      throw "remounting read-only is not allowed here"s;
+    }
+    std::vector<int> errors;
+    auto record = [&] { errors.push_back(rt::active_run().words.error_code.exchange(0)); };
+    rt::open_file("new.txt", 1);
+    record();
+    rt::open_file("kept.txt", 1);
+    record();
+    rt::program_string content(4, ' ');
+    rt::get_string_from_file(1, content);
+    record();
+    rt::put_block_to_file(1, "x");
+    record();
+    errors.push_back(content == "data");
+    return errors;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  EXPECT_EQ(report.values, (std::vector<int>{53, 0, 0, 70, 1}));
+}
+
+TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
+  const fs::path mounted = folder / "mounted";
+  fs::create_directory(mounted);
+  fixture.run.files.directory = mounted.string();
+  const auto report = run_in_child([&] {
+    mount_small_tmpfs(mounted);
+    std::vector<int> errors;
+    rt::open_file("fits.bin", 1);
+    rt::put_block_to_file(1, std::string(1000, '1'));
+    errors.push_back(rt::active_run().words.error_code.exchange(0));
+    rt::open_file("full.bin", 2);
+    rt::put_block_to_file(2, std::string(128 * 1024, '0'));
+    errors.push_back(rt::active_run().words.error_code.exchange(0));
+    return errors;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  EXPECT_EQ(report.values, (std::vector<int>{0, 75}));
+}
+
+}  // namespace

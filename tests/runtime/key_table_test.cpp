@@ -1,0 +1,124 @@
+// The pc_key_table: what each key callback means as a PC key text.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "runtime/keyboard.hpp"
+
+namespace {
+
+using rt::key_modifiers;
+using rt::key_text;
+using rt::special_key;
+
+constexpr key_modifiers none{};
+constexpr key_modifiers shift{true, false, false};
+constexpr key_modifiers ctrl{false, true, false};
+constexpr key_modifiers alt{false, false, true};
+
+key_text ordinary(std::uint8_t code) { return {1, {code, 0}}; }
+key_text extended(std::uint8_t scan_code) { return {2, {0, scan_code}}; }
+
+std::string describe(const std::optional<key_text>& key) {
+  if (!key) return "nothing";
+  std::string text = "{";
+  for (int i = 0; i < key->length; ++i) text += (i ? "," : "") + std::to_string(key->bytes[i]);
+  return text + "}";
+}
+
+struct character_case {
+  const char* name;
+  std::uint8_t code;  // as the character callback gives it
+  key_modifiers modifiers;
+  std::optional<key_text> expected;
+};
+
+const character_case character_cases[] = {
+    {"lower-case letter", 'a', none, ordinary('a')},
+    {"upper-case letter", 'Z', shift, ordinary('Z')},
+    {"digit", '7', none, ordinary('7')},
+    {"blank", ' ', none, ordinary(' ')},
+    {"Ctrl+A", 1, ctrl, ordinary(1)},
+    {"Ctrl+H is Backspace", 8, ctrl, ordinary(8)},
+    {"Ctrl+M is Enter", 13, ctrl, ordinary(13)},
+    {"Ctrl+Z", 26, ctrl, ordinary(26)},
+    {"Enter", 13, none, ordinary(13)},
+    {"Esc", 27, none, ordinary(27)},
+    {"Backspace", 8, none, ordinary(8)},
+    {"Tab", 9, none, ordinary(9)},
+    {"Shift+Tab", 9, shift, extended(15)},
+    {"Delete as 127", 127, none, extended(83)},
+    {"Ctrl+Delete as 127", 127, ctrl, extended(147)},
+    {"byte above 127", 0xE9, none, ordinary(0xE9)},
+    {"Alt+Q", 'q', alt, extended(16)},
+    {"Alt+P", 'p', alt, extended(25)},
+    {"Alt+A", 'a', alt, extended(30)},
+    {"Alt+L", 'l', alt, extended(38)},
+    {"Alt+X upper case", 'X', key_modifiers{true, false, true}, extended(45)},
+    {"Alt+M", 'm', alt, extended(50)},
+    {"Alt+1", '1', alt, extended(120)},
+    {"Alt+9", '9', alt, extended(128)},
+    {"Alt+0", '0', alt, extended(129)},
+    {"Alt with another character", '-', alt, ordinary('-')},
+    {"Alt+Enter reaches no program", 13, alt, std::nullopt},
+};
+
+TEST(KeyTable, CharacterKeys) {
+  for (const character_case& test : character_cases) {
+    EXPECT_EQ(describe(rt::key_from_character(test.code, test.modifiers)), describe(test.expected))
+        << test.name;
+  }
+}
+
+struct special_case {
+  const char* name;
+  special_key key;
+  key_modifiers modifiers;
+  std::optional<key_text> expected;
+};
+
+const special_case special_cases[] = {
+    {"F1", special_key::f1, none, extended(59)},
+    {"F10", special_key::f10, none, extended(68)},
+    {"Shift+F1", special_key::f1, shift, extended(84)},
+    {"Ctrl+F1", special_key::f1, ctrl, extended(94)},
+    {"Alt+F1", special_key::f1, alt, extended(104)},
+    {"Alt+F10", special_key::f10, alt, extended(113)},
+    {"Alt before Ctrl", special_key::f1, key_modifiers{false, true, true}, extended(104)},
+    {"F11", special_key::f11, none, extended(133)},
+    {"F12", special_key::f12, none, extended(134)},
+    {"Shift+F12", special_key::f12, shift, extended(136)},
+    {"Ctrl+F11", special_key::f11, ctrl, extended(137)},
+    {"Alt+F12", special_key::f12, alt, extended(140)},
+    {"Up", special_key::up, none, extended(72)},
+    {"Down", special_key::down, none, extended(80)},
+    {"Left", special_key::left, none, extended(75)},
+    {"Right", special_key::right, none, extended(77)},
+    {"Shift+Left", special_key::left, shift, extended(75)},
+    {"Home", special_key::home, none, extended(71)},
+    {"End", special_key::end, none, extended(79)},
+    {"Page Up", special_key::page_up, none, extended(73)},
+    {"Page Down", special_key::page_down, none, extended(81)},
+    {"Insert", special_key::insert, none, extended(82)},
+    {"Delete", special_key::delete_key, none, extended(83)},
+    {"Ctrl+Left", special_key::left, ctrl, extended(115)},
+    {"Ctrl+Page Up", special_key::page_up, ctrl, extended(132)},
+    {"Ctrl+Down", special_key::down, ctrl, extended(145)},
+    {"Alt+Home", special_key::home, alt, extended(151)},
+    {"Alt+Delete", special_key::delete_key, alt, extended(163)},
+    {"lone Shift", special_key::shift_left, shift, std::nullopt},
+    {"lone Ctrl", special_key::ctrl_right, ctrl, std::nullopt},
+    {"lone Alt", special_key::alt_left, alt, std::nullopt},
+    {"Num Lock", special_key::num_lock, none, std::nullopt},
+    {"Begin", special_key::begin, none, std::nullopt},
+};
+
+TEST(KeyTable, SpecialKeys) {
+  for (const special_case& test : special_cases) {
+    EXPECT_EQ(describe(rt::key_from_special(test.key, test.modifiers)), describe(test.expected)) << test.name;
+  }
+}
+
+}  // namespace
