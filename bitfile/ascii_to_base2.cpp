@@ -1,0 +1,98 @@
+// Mode A: every byte of file_data becomes its eight bit characters, most significant
+// first, by way of its two hexadecimal digits and the nibble table.
+
+#include <cstdint>
+
+#include "bitfile_program.hpp"
+#include "nibble_table.hpp"
+#include "runtime/files.hpp"
+#include "runtime/number_text.hpp"
+#include "runtime/run.hpp"
+#include "runtime/screen.hpp"
+#include "screen_items.hpp"
+
+namespace bitfile {
+
+namespace {
+constexpr int bits_per_byte = 8;
+}
+
+section bitfile_program::ascii_to_base2() {
+  rt::assign_string(output_data, rt::new_string());
+  rt::end_statement();
+  // The output's length is known before the first byte: holding it in one buffer from the
+  // start keeps the pass linear and the memory at the output's own size.
+  output_data.reserve(bits_per_byte * file_data.size());
+  const std::int64_t length = std::ssize(file_data);
+  for (std::int64_t at = 1; at <= length; ++at) {
+    position = static_cast<std::int32_t>(at);
+    rt::end_statement();
+    rt::assign_string(current_char, rt::mid_part(file_data, position, 1));
+    rt::end_statement();
+    if (rt::number_to_hex(rt::first_char_code(current_char)).size() == 1) {
+      rt::assign_string(char_high_digit, rt::temp_string_from_text("0"));
+    } else {
+      rt::assign_string(char_high_digit, rt::left_part(rt::number_to_hex(rt::first_char_code(current_char)), 1));
+    }
+    rt::end_statement();
+    rt::assign_string(char_low_digit, rt::right_part(rt::number_to_hex(rt::first_char_code(current_char)), 1));
+    rt::end_statement();
+    rt::assign_string(char_high_bits, hex_digit_to_bits(char_high_digit));
+    rt::end_statement();
+    rt::assign_string(char_low_bits, hex_digit_to_bits(char_low_digit));
+    rt::end_statement();
+    rt::assign_string(converted_piece, rt::concat_strings(char_high_bits, char_low_bits));
+    rt::end_statement();
+    rt::assign_string(output_data, rt::concat_strings(std::move(output_data), converted_piece));
+    rt::end_statement();
+    ascii_byte_display();
+  }
+  rt::put_block_to_file(new_file_number, output_data);
+  rt::end_statement();
+  rt::close_file();
+  rt::end_statement();
+  rt::set_text_window();
+  rt::end_statement();
+  return section::restart;
+}
+
+void bitfile_program::ascii_byte_display() {
+  rt::locate_cursor(12, 1);
+  rt::end_statement();
+  rt::set_color(colour::bright_white);
+  rt::end_statement();
+  print_item(texts::byte_number_label);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  print_item(rt::concat_strings(rt::int32_to_text(position), " "), rt::line_end::newline);
+  rt::end_statement();
+  print_item("", rt::line_end::newline);
+  rt::end_statement();
+  rt::set_color(colour::bright_white);
+  rt::end_statement();
+  print_item(texts::decimal_value_label);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  print_item(rt::concat_strings(rt::int32_to_text(rt::first_char_code(current_char)), " "));
+  rt::end_statement();
+  print_item(rt::space_string(2), rt::line_end::newline);
+  rt::end_statement();
+  print_item("", rt::line_end::newline);
+  rt::end_statement();
+  rt::set_color(colour::bright_white);
+  rt::end_statement();
+  print_item(texts::hex_value_label);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  if (rt::number_to_hex(rt::first_char_code(current_char)).size() == 1) {
+    print_item("0");
+    rt::end_statement();
+  }
+  print_item(rt::number_to_hex(rt::first_char_code(current_char)));
+  rt::end_statement();
+}
+
+}  // namespace bitfile

@@ -1,0 +1,101 @@
+// The two file prompts, the read of the existing file and the creation of the new one.
+
+#include <cstdint>
+#include <limits>
+
+#include "bitfile_program.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/files.hpp"
+#include "runtime/keyboard.hpp"
+#include "runtime/run.hpp"
+#include "runtime/screen.hpp"
+#include "screen_items.hpp"
+
+namespace bitfile {
+
+namespace {
+
+constexpr int blank_code = 32;
+// `position` is a 32-bit number and must reach every byte of file_data.
+constexpr std::int64_t longest_file = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+section bitfile_program::ask_existing_file() {
+  rt::set_text_window(6, 24);
+  rt::end_statement();
+  rt::clear_screen();
+  rt::end_statement();
+  rt::set_color(colour::green);
+  rt::end_statement();
+  print_item(texts::existing_file_prompt);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  rt::input_fields(existing_name, rt::input_form::one_field);
+  if (rt::run_is_ending()) rt::halt_program_thread();
+  rt::end_statement();
+  rt::assign_string(existing_name, rt::trim_left_spaces(rt::trim_right_spaces(existing_name)));
+  rt::end_statement();
+  if (rt::strings_equal(existing_name, "")) return section::main_menu;
+  if (!rt::file_exists(existing_name)) return section::ask_existing_file;
+  return section::read_existing_file;
+}
+
+section bitfile_program::read_existing_file() {
+  existing_file_number = rt::next_free_file_number();
+  rt::end_statement();
+  rt::open_file(existing_name, existing_file_number);
+  rt::end_statement();
+  if (rt::file_length(existing_file_number) > longest_file) rt::out_of_memory_error();
+  rt::end_statement();
+  rt::assign_string(file_data, rt::repeat_char_string(rt::file_length(existing_file_number), blank_code));
+  rt::end_statement();
+  rt::get_string_from_file(existing_file_number, file_data);
+  rt::end_statement();
+  rt::close_file();
+  rt::end_statement();
+  if (!rt::strings_equal(menu_key, "B")) return section::ask_new_file;
+  const std::int64_t length = std::ssize(file_data);
+  for (std::int64_t at = 1; at <= length; ++at) {
+    position = static_cast<std::int32_t>(at);
+    rt::end_statement();
+    if (rt::find_substring("01", rt::mid_part(file_data, position, 1)) == 0) {
+      return section::ask_existing_file;
+    }
+  }
+  return section::ask_new_file;
+}
+
+section bitfile_program::ask_new_file() {
+  rt::set_text_window(9, 24);
+  rt::end_statement();
+  rt::clear_screen();
+  rt::end_statement();
+  rt::set_color(colour::green);
+  rt::end_statement();
+  print_item(texts::new_file_prompt);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  rt::input_fields(new_name, rt::input_form::one_field);
+  if (rt::run_is_ending()) rt::halt_program_thread();
+  rt::end_statement();
+  rt::assign_string(new_name, rt::trim_left_spaces(rt::trim_right_spaces(new_name)));
+  rt::end_statement();
+  if (rt::strings_equal(new_name, "")) return section::ask_existing_file;
+  if (rt::file_exists(new_name)) return section::ask_new_file;
+  return section::open_new_file;
+}
+
+section bitfile_program::open_new_file() {
+  rt::set_text_window(12, 24);
+  rt::end_statement();
+  new_file_number = rt::next_free_file_number();
+  rt::end_statement();
+  rt::open_file(new_name, new_file_number);
+  rt::end_statement();
+  return rt::strings_equal(menu_key, "A") ? section::ascii_to_base2 : section::base2_to_ascii;
+}
+
+}  // namespace bitfile

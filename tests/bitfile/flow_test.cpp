@@ -1,0 +1,332 @@
+// The program's flow as scripts of keys: the start screen and the main menu, both file
+// prompts and their ways back, the error handler and the restart.
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "bitfile_run.hpp"
+
+namespace bitfile::testing {
+namespace {
+
+using flow_test = bitfile_run;
+
+struct coloured_span {
+  int row;
+  int first_column;
+  std::string text;
+  int colour;
+};
+
+TEST_F(flow_test, the_start_screen_shows_the_title_and_the_main_menu) {
+  expect_main_menu();
+  const coloured_span spans[] = {
+      {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9},
+      {3, 1, "<A>", 14},
+      {3, 4, "SCII to Base-2 File OR ", 2},
+      {3, 27, "<B>", 14},
+      {3, 30, "ase-2 to ASCII File: ", 2},
+      {24, 30, "Hit <Enter> to Quit", 15},
+  };
+  for (const coloured_span& span : spans) {
+    EXPECT_EQ(row(span.row).substr(span.first_column - 1, span.text.size()), span.text);
+    for (int column = span.first_column; column < span.first_column + int(span.text.size()); ++column) {
+      EXPECT_EQ(colour(span.row, column), span.colour) << span.text << " column " << column;
+      EXPECT_EQ(harness->attribute(span.row, column) >> 4, 0) << "background at column " << column;
+    }
+  }
+  EXPECT_TRUE(harness->state().screen.cursor_visible.load());
+}
+
+struct menu_choice_case {
+  char key;
+  char mode;
+};
+
+TEST_F(flow_test, a_and_b_in_either_case_choose_the_mode_and_echo_it) {
+  const menu_choice_case cases[] = {{'a', 'A'}, {'A', 'A'}, {'b', 'B'}, {'B', 'B'}};
+  for (const menu_choice_case& choice : cases) {
+    type(std::string(1, choice.key));
+    EXPECT_EQ(row(3), screen_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
+    for (int column = 51; column <= 53; ++column) EXPECT_EQ(colour(3, column), 14);
+    expect_existing_prompt(choice.mode);  // the quit hint on row 24 is wiped too
+    EXPECT_EQ(program.menu_key, std::string(1, choice.mode));
+    type("\r");  // an empty name goes back to the main menu
+    expect_main_menu();
+  }
+}
+
+TEST_F(flow_test, other_keys_at_the_main_menu_are_dropped_without_a_sign) {
+  const std::string before = dump();
+  type("\x1b 1c\t\b,\"");
+  for (rt::special_key key : {rt::special_key::up, rt::special_key::left, rt::special_key::f1,
+                              rt::special_key::f10, rt::special_key::delete_key, rt::special_key::home}) {
+    harness->press(key);
+  }
+  harness->press('x', {.ctrl = false, .alt = true});
+  wait();
+  EXPECT_EQ(dump(), before);
+  EXPECT_FALSE(harness->ended());
+  type("b");
+  expect_existing_prompt('B');
+}
+
+TEST_F(flow_test, enter_at_the_main_menu_ends_the_run_at_once) {
+  const std::string before = dump();
+  harness->press('\r');
+  wait();
+  EXPECT_TRUE(harness->ended());
+  EXPECT_TRUE(harness->state().words.program_finished.load());
+  EXPECT_EQ(dump(), before);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// Each name is typed at the existing-file prompt; the file `name` exists, so reaching the
+// new-file prompt shows that the name was taken as `name`.
+struct name_input_case {
+  const char* typed;
+  const char* echo;
+  const char* name;
+};
+
+TEST_F(flow_test, the_file_name_input_keeps_one_field) {
+  const name_input_case cases[] = {
+      {"a,b", "ab", "ab"},                       // a comma outside quotes is refused
+      {"\"c,d\"", "\"c,d\"", "c,d"},             // inside quotes it is kept, the quotes are not
+      {"\"c,d\"xy,", "\"c,d\"", "c,d"},          // after the closing quote nothing is taken
+      {"\"ef\"\bg\"", "\"efg\"", "efg"},         // Backspace reopens the quoted value
+      {"h\"i", "h\"i", "h\"i"},                  // a quote inside a name is a character
+      {"  j k  ", "  j k  ", "j k"},             // blanks at both ends are removed
+      {"lm\b\bno", "no", "no"},
+  };
+  type("a");
+  for (const name_input_case& input : cases) {
+    write_file(input.name, "x");
+    type(input.typed);
+    EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + input.echo)) << input.typed;
+    type("\r");
+    expect_new_prompt('A', input.echo);
+    EXPECT_EQ(program.existing_name, input.name);
+    type("\r");  // an empty new name goes back to the existing-file prompt
+    expect_existing_prompt('A');
+  }
+}
+
+TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
+  const std::string longest(255, 'n');
+  write_file(longest, "x");
+  type("a" + longest + "n");
+  // 39 characters of prompt and 255 of name: row 6 from column 40, rows 7 and 8, and 54 on row 9.
+  EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + std::string(41, 'n')));
+  EXPECT_EQ(row(7), std::string(80, 'n'));
+  EXPECT_EQ(row(8), std::string(80, 'n'));
+  EXPECT_EQ(row(9), screen_row(std::string(54, 'n')));
+  EXPECT_EQ(cursor_row(), 9);
+  EXPECT_EQ(cursor_column(), 55);
+  type("\r");
+  EXPECT_EQ(program.existing_name, longest);
+  EXPECT_EQ(row(9), screen_row(new_prompt)) << dump();
+}
+
+TEST_F(flow_test, empty_names_go_back_one_step_each) {
+  write_file("in", "0101");
+  for (const char* empty : {"\r", "   \r", "\"\r", "\"\"\r"}) {
+    type("b");
+    type(empty);
+    expect_main_menu();  // the choice is no longer shown
+  }
+  type("bin\r");
+  expect_new_prompt('B', "in");
+  for (const char* empty : {"\r", "  \r", "\"\"\r"}) {
+    type(empty);
+    expect_existing_prompt('B');  // the choice stays
+    type("in\r");
+  }
+  EXPECT_EQ(program.menu_key, "B");
+}
+
+TEST_F(flow_test, a_folder_or_a_missing_file_is_asked_for_again) {
+  std::filesystem::create_directory(path("sub"));
+  type("a");
+  for (const char* name : {"sub\r", "missing\r", "sub/missing\r", "sub\\\r"}) {
+    type(name);
+    expect_existing_prompt('A');
+  }
+}
+
+TEST_F(flow_test, mode_b_refuses_a_file_that_is_no_bit_text) {
+  write_file("line", "0101\n");
+  write_file("blank", "0101 0101");
+  write_file("empty", "");
+  type("b");
+  for (const char* name : {"line\r", "blank\r"}) {
+    type(name);
+    expect_existing_prompt('B');
+  }
+  type("empty\r");
+  expect_new_prompt('B', "empty");
+  type("\r\r");
+  type("aline\r");  // mode A takes any file
+  expect_new_prompt('A', "line");
+}
+
+TEST_F(flow_test, an_empty_bit_text_gives_an_empty_file) {
+  write_file("empty", "");
+  convert('b', "empty", "out");
+  expect_main_menu();
+  EXPECT_TRUE(exists("out"));
+  EXPECT_EQ(read_file("out"), "");
+}
+
+TEST_F(flow_test, a_new_name_that_exists_is_asked_for_again_and_the_file_kept) {
+  write_file("in", "A");
+  write_file("out", "keep");
+  type("ain\r");
+  type("out\r");
+  expect_new_prompt('A', "in");
+  EXPECT_EQ(read_file("out"), "keep");
+  type("fresh\r");
+  expect_main_menu();
+  EXPECT_EQ(read_file("fresh"), "01000001");
+  EXPECT_EQ(read_file("out"), "keep");
+}
+
+TEST_F(flow_test, a_new_file_that_cannot_be_made_goes_back_to_the_new_name) {
+  std::filesystem::create_directory(path("sub"));
+  const std::string input = random_bytes(100, 1);
+  write_file("in", input);
+  type("ain\r");
+  for (const char* refused : {"nowhere/out\r", "sub\r", "nowhere\\out\r"}) {
+    type(refused);
+    expect_new_prompt('A', "in");
+    EXPECT_EQ(harness->state().files.open_count(), 0);
+    EXPECT_EQ(harness->state().handler, rt::handler_state::armed);
+  }
+  EXPECT_FALSE(exists("nowhere"));
+  type("out\r");
+  expect_main_menu();
+  EXPECT_EQ(read_file("out"), base2_of(input));
+}
+
+// A tmpfs of 64 KiB: the 128 KiB output of a 16 KiB input does not fit.
+class full_mount {
+ public:
+  explicit full_mount(const std::filesystem::path& where) : where_(where) {
+    std::filesystem::create_directory(where_);
+    const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + where_.string() + "' 2>/dev/null";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~full_mount() {
+    if (mounted_) std::system(("umount '" + where_.string() + "'").c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(flow_test, a_failing_write_goes_back_to_the_new_name_and_the_next_holds_the_output_once) {
+  const full_mount full(path("full"));
+  if (!full.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+  const std::string input = random_bytes(16 * 1024, 2);
+  write_file("in", input);
+  convert('a', "in", "full/out");
+  expect_new_prompt('A', "in");
+  EXPECT_EQ(harness->state().files.open_count(), 0);
+  EXPECT_TRUE(exists("full/out"));  // as the failed write left it
+  EXPECT_LT(std::filesystem::file_size(path("full/out")), 8 * input.size());
+  type("out\r");
+  expect_main_menu();
+  EXPECT_EQ(read_file("out"), base2_of(input));
+  EXPECT_EQ(program.output_data, "");  // the restart released it
+}
+
+// A Unix socket is a file that exists but that no one can open, root included.
+void make_socket_file(const std::filesystem::path& where) {
+  const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(descriptor, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, where.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(descriptor);
+}
+
+TEST_F(flow_test, an_existing_file_that_cannot_be_read_is_asked_for_again_in_the_same_mode) {
+  make_socket_file(path("unreadable"));
+  write_file("in", "A");
+  write_file("bits", "0100001001000011");
+  for (const char mode : {'A', 'B'}) {
+    type(std::string(1, mode) + "unreadable\r");
+    expect_existing_prompt(mode);  // not the new-file prompt: nothing would hold that file
+    EXPECT_EQ(harness->state().files.open_count(), 0);
+    EXPECT_EQ(harness->state().handler, rt::handler_state::armed);
+    type(mode == 'A' ? "in\r" : "bits\r");
+    expect_new_prompt(mode, mode == 'A' ? "in" : "bits");
+    type(std::string("out") + mode + "\r");
+    expect_main_menu();
+  }
+  EXPECT_EQ(read_file("outA"), "01000001");
+  EXPECT_EQ(read_file("outB"), "BC");
+}
+
+TEST_F(flow_test, an_existing_file_longer_than_a_string_ends_the_run_out_of_memory) {
+  std::ofstream(path("huge")).close();
+  std::filesystem::resize_file(path("huge"), std::uintmax_t{1} << 31);  // sparse: no disk used
+  convert('b', "huge", "out");
+  EXPECT_TRUE(harness->ended());
+  EXPECT_TRUE(harness->ended_by_critical_error());
+  ASSERT_EQ(harness->boxes().shown.size(), 1u);
+  EXPECT_EQ(harness->boxes().shown[0].text, "Out of memory");
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_restart) {
+  write_file("in", random_bytes(256 * 1024, 3));
+  type("ain\r");
+  harness->type("out\r");
+  harness->press_now('b');  // while the pass runs: chooses mode B at the next menu
+  wait();
+  EXPECT_EQ(read_file("out").size(), 8u * 256 * 1024);
+  expect_existing_prompt('B');
+  type("\r");
+  expect_main_menu();
+
+  type("ain\r");
+  harness->type("out2\r");
+  harness->press_now('\r');  // an Enter typed during the pass ends the run there
+  wait();
+  EXPECT_TRUE(harness->ended());
+  EXPECT_EQ(read_file("out2").size(), 8u * 256 * 1024);
+}
+
+TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start) {
+  const std::string start = dump();
+  write_file("in", "some bytes");
+  convert('a', "in", "out");
+  EXPECT_EQ(dump(), start);
+  convert('b', "out", "back");
+  EXPECT_EQ(dump(), start);
+  EXPECT_EQ(read_file("back"), "some bytes");
+  for (const std::string& text : {program.menu_key, program.existing_name, program.file_data,
+                                  program.new_name, program.output_data, program.bit_group}) {
+    EXPECT_EQ(text, "");
+  }
+  EXPECT_EQ(program.position, 0);
+  EXPECT_EQ(program.new_file_number, 0);
+}
+
+TEST_F(flow_test, closing_the_window_at_a_prompt_creates_no_file) {
+  write_file("in", "A");
+  type("ain\rout");
+  harness->close();
+  EXPECT_TRUE(harness->ended());
+  EXPECT_FALSE(exists("out"));
+}
+
+}  // namespace
+}  // namespace bitfile::testing
