@@ -1,0 +1,103 @@
+// The pixels-to-text mode: a Binary Pixel Data file drawn as yellow pixels on the picture
+// screen, 640 characters to a pixel row, at most 307,200 characters.
+
+#include "pixeltext/pixeltext_program.hpp"
+
+#include "pixeltext/screen_texts.hpp"
+#include "pixeltext/statements.hpp"
+#include "runtime/files.hpp"
+
+using section = pixeltext_program::section;
+using namespace pixeltext;
+
+namespace {
+constexpr int blank_code = 32;
+}  // namespace
+
+auto pixeltext_program::ask_existing_file() -> section {
+  rt::set_text_window(9, 24);
+  rt::end_statement();
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+  rt::clear_screen();
+  rt::end_statement();
+  rt::locate_cursor(24, 29);
+  rt::end_statement();
+  rt::set_color(colour::bright_white);
+  rt::end_statement();
+  print_item(texts::go_back_hint);
+  rt::locate_cursor(9, 1);
+  rt::end_statement();
+  rt::set_color(colour::green);
+  rt::end_statement();
+  print_item(texts::existing_file_prompt);
+  rt::set_color(colour::yellow);
+  rt::end_statement();
+
+  read_line(file_name);
+  trim_blanks(file_name);
+  if (rt::strings_equal(file_name, "")) return section::restart;
+  if (!rt::file_exists(file_name)) return section::ask_existing_file;
+  rt::set_text_window(12, 24);
+  rt::end_statement();
+  rt::clear_screen();
+  rt::end_statement();
+  return section::read_bits_file;
+}
+
+auto pixeltext_program::read_bits_file() -> section {
+  file_number = rt::next_free_file_number();
+  rt::end_statement();
+  rt::open_file(file_name, file_number);
+  rt::end_statement();
+  rt::assign_string(bit_string, rt::repeat_char_string(rt::file_length(file_number), blank_code));
+  rt::end_statement();
+  rt::get_string_from_file(file_number, bit_string);
+  rt::end_statement();
+  rt::close_file();
+  rt::end_statement();
+
+  // The file is accepted whole or not at all; the first other byte ends the test.
+  const auto length = static_cast<std::int64_t>(bit_string.size());
+  for (char_index = 1; char_index <= length; ++char_index) {
+    if (rt::find_substring("01", rt::mid_part(bit_string, char_index, 1)) == 0) {
+      return section::ask_existing_file;
+    }
+    rt::end_statement();
+  }
+  return section::draw_bits;
+}
+
+auto pixeltext_program::draw_bits() -> section {
+  rt::set_screen_mode(rt::picture_screen);
+  rt::end_statement();
+  rt::locate_cursor(29, 29);
+  rt::end_statement();
+  rt::set_color(colour::bright_white);
+  rt::end_statement();
+  print_item(texts::restart_hint);
+
+  bit_pos = 1;
+  rt::end_statement();
+  const auto length = static_cast<std::int64_t>(bit_string.size());
+  for (pixel_y = 0; pixel_y < rt::picture_height; ++pixel_y) {
+    for (pixel_x = 0; pixel_x < rt::picture_width; ++pixel_x) {
+      if (bit_pos > length) return section::wait_restart;
+      rt::assign_string(bit_char, rt::mid_part(bit_string, bit_pos, 1));
+      rt::end_statement();
+      // A "0" leaves the pixel as it is, black or a pixel of the hint.
+      if (rt::strings_equal(bit_char, "1")) rt::set_pixel(pixel_x, pixel_y, colour::yellow);
+      rt::end_statement();
+      ++bit_pos;
+      rt::end_statement();
+    }
+  }
+  return section::wait_restart;
+}
+
+auto pixeltext_program::wait_restart() -> section {
+  for (;;) {
+    poll_key(answer_key);
+    if (rt::strings_equal(answer_key, rt::char_to_string(key_code::enter))) return section::restart;
+  }
+}

@@ -1,0 +1,9 @@
+// pixeltext: its main routine on the program thread of a windowed run.
+
+#include "pixeltext/pixeltext_program.hpp"
+#include "runtime/start_up.hpp"
+
+int main() {
+  static pixeltext_program program;
+  rt::run_program([] { program.main_routine(); });
+}
