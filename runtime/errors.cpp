@@ -54,7 +54,6 @@ void raise_error(int number) {
   words.event_pending.store(true, std::memory_order_release);
 }
 
-bool error_pending() { return active_run().words.error_code.load(std::memory_order_relaxed) != 0; }
 
 void arm_error_handler() { active_run().handler = handler_state::armed; }
 void disarm_error_handler() { active_run().handler = handler_state::disarmed; }

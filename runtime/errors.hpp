@@ -34,7 +34,7 @@ std::string_view error_message(int number);
 // Records `number` unless an error is already pending (numbers below 1 become 5) and sets
 // event_pending.
 void raise_error(int number);
-bool error_pending();
+// error_pending() stands in run.hpp, beside the run it reads.
 
 // The program's error handler, as the runtime sees it. Only an armed handler takes an
 // error; from its entry until the program resumes at a prompt it is running.

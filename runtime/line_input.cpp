@@ -51,7 +51,7 @@ program_string field_value(std::string_view line) {
 void set_cursor_visible(bool visible) {
   screen_state& screen = active_run().screen;
   screen.cursor_visible.store(visible, std::memory_order_relaxed);
-  screen.changes.fetch_add(1, std::memory_order_relaxed);
+  screen.note_change();
 }
 
 // Shows the cursor while the line is read and gives it back as it was, however the

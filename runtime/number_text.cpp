@@ -11,10 +11,10 @@ namespace {
 
 template <class Integer>
 program_string decimal_text(Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  program_string text = value < 0 ? "" : " ";
-  return text.append(digits, end);
+  char text[24] = {' '};
+  const char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
+  const char* begin = value < 0 ? text + 1 : text;
+  return program_string(begin, end);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "errors.hpp"
+#include "run.hpp"
 
 namespace rt {
 
@@ -118,18 +118,5 @@ program_string repeat_char_string(std::int64_t count, std::int64_t code) {
 }
 
 program_string space_string(std::int64_t count) { return repeat_char_string(count, ' '); }
-
-// std::string_view compares through char_traits<char>, which orders bytes as unsigned char.
-truth strings_equal(std::string_view left, std::string_view right) {
-  return left == right ? true_value : false_value;
-}
-
-truth string_greater(std::string_view left, std::string_view right) {
-  return left > right ? true_value : false_value;
-}
-
-truth string_less(std::string_view left, std::string_view right) {
-  return left < right ? true_value : false_value;
-}
 
 }  // namespace rt

@@ -59,8 +59,16 @@ program_string repeat_char_string(std::int64_t count, std::int64_t code);
 program_string space_string(std::int64_t count);
 
 // Byte-by-byte comparisons by unsigned byte value; a proper prefix is the smaller.
-truth strings_equal(std::string_view left, std::string_view right);
-truth string_greater(std::string_view left, std::string_view right);
-truth string_less(std::string_view left, std::string_view right);
+// std::string_view compares through char_traits<char>, which orders bytes as unsigned char.
+// Inline: the conversions compare several times for every byte.
+inline truth strings_equal(std::string_view left, std::string_view right) {
+  return left == right ? true_value : false_value;
+}
+inline truth string_greater(std::string_view left, std::string_view right) {
+  return left > right ? true_value : false_value;
+}
+inline truth string_less(std::string_view left, std::string_view right) {
+  return left < right ? true_value : false_value;
+}
 
 }  // namespace rt

@@ -5,12 +5,7 @@
 
 namespace rt {
 
-namespace {
-std::atomic<run_state*> active{nullptr};
-}
-
-run_state& active_run() { return *active.load(std::memory_order_relaxed); }
-void set_active_run(run_state* run) { active.store(run); }
+void set_active_run(run_state* run) { detail::active_run_pointer.store(run); }
 
 std::thread start_program_thread(run_state& run, main_routine routine) {
   return std::thread([&run, routine = std::move(routine)] {

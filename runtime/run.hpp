@@ -42,9 +42,20 @@ struct run_state {
   process_control* process;
 };
 
-// The active run; the operations of every other header act on it.
-run_state& active_run();
+namespace detail {
+inline std::atomic<run_state*> active_run_pointer{nullptr};
+}
+
+// The active run; the operations of every other header act on it. Inline, as every
+// operation asks for it.
+inline run_state& active_run() { return *detail::active_run_pointer.load(std::memory_order_relaxed); }
 void set_active_run(run_state* run);
+
+// True while an error of the current statement is pending: every operation that can fail
+// then does nothing.
+inline bool error_pending() {
+  return active_run().words.error_code.load(std::memory_order_relaxed) != 0;
+}
 
 // Thrown to stop the program thread when the run is ending; only the program thread's
 // top catches it.

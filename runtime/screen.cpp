@@ -20,7 +20,7 @@ screen_state& screen() { return active_run().screen; }
 
 bool on_text_screen(const screen_state& s) { return s.mode.load(relaxed) == text_screen; }
 
-void note_change(screen_state& s) { s.changes.fetch_add(1, relaxed); }
+void note_change(screen_state& s) { s.note_change(); }
 
 // The attribute byte of the current colours.
 std::uint8_t current_attribute(const screen_state& s) {
@@ -138,13 +138,25 @@ class printer {
   printer(const printer&) = delete;
   printer& operator=(const printer&) = delete;
 
-  void put(std::uint8_t byte) {
-    if (pending_) new_line();
-    switch (byte) {
-      case '\t': tab(); break;
-      case '\n':
-      case '\r': new_line(); break;
-      default: draw_and_advance(byte); break;
+  void put(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+      if (pending_) new_line();
+      const auto byte = static_cast<std::uint8_t>(text[at]);
+      if (byte == '\t') {
+        tab();
+      } else if (byte == '\n' || byte == '\r') {
+        new_line();
+      } else {
+        // Every byte up to the next control byte or the row's end in one run: the cells
+        // of a row lie side by side, which keeps printing a few stores per character.
+        const std::size_t room = std::min(text.size() - at, std::size_t(text_columns - column_ + 1));
+        std::size_t run = 1;
+        while (run < room && !ends_run(static_cast<std::uint8_t>(text[at + run]))) ++run;
+        draw_run(text.substr(at, run));
+        at += run;
+        continue;
+      }
+      ++at;
     }
   }
 
@@ -163,13 +175,35 @@ class printer {
     for (int count = last - column_ + 1; count > 0; --count) draw_and_advance(blank);
   }
 
+  static bool ends_run(std::uint8_t byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }
+
+  // Draws characters that fit on the cursor's row from the cursor on.
+  void draw_run(std::string_view characters) {
+    if (text_screen_) {
+      const int first = cell_index(row_, column_);
+      for (std::size_t k = 0; k < characters.size(); ++k) {
+        s_.characters[first + k].store(static_cast<std::uint8_t>(characters[k]), relaxed);
+        s_.attributes[first + k].store(attribute_, relaxed);
+      }
+    } else {
+      for (std::size_t k = 0; k < characters.size(); ++k) {
+        draw_glyph(static_cast<std::uint8_t>(characters[k]), column_ + static_cast<int>(k));
+      }
+    }
+    column_ += static_cast<int>(characters.size());
+    if (column_ > text_columns) {
+      column_ = text_columns;
+      pending_ = true;
+    }
+  }
+
   void draw_and_advance(std::uint8_t character) {
     if (text_screen_) {
       const int i = cell_index(row_, column_);
       s_.characters[i].store(character, relaxed);
       s_.attributes[i].store(attribute_, relaxed);
     } else {
-      draw_glyph(character);
+      draw_glyph(character, column_);
     }
     if (column_ == text_columns) {
       pending_ = true;
@@ -178,12 +212,12 @@ class printer {
     }
   }
 
-  void draw_glyph(std::uint8_t character) {
+  void draw_glyph(std::uint8_t character, int column) {
     const auto foreground = static_cast<std::uint8_t>(s_.foreground);
     const auto background = static_cast<std::uint8_t>(s_.background);
     const std::uint8_t* rows = &glyph_rows[character * glyph_height];
     std::atomic<std::uint8_t>* pixel =
-        &s_.pixels[first_pixel_of_row(row_) + (column_ - 1) * glyph_width];
+        &s_.pixels[first_pixel_of_row(row_) + (column - 1) * glyph_width];
     for (int y = 0; y < glyph_height; ++y, pixel += picture_width) {
       for (int x = 0; x < glyph_width; ++x) {
         pixel[x].store((rows[y] & (0x80 >> x)) ? foreground : background, relaxed);
@@ -339,7 +373,7 @@ void set_color(int foreground, int background) {
 void print_string(std::string_view text, line_end end) {
   if (text.empty() && end == line_end::none) return;
   printer out(screen());
-  for (const char byte : text) out.put(static_cast<std::uint8_t>(byte));
+  out.put(text);
   if (end == line_end::newline) out.new_line();
 }
 

@@ -52,6 +52,10 @@ struct screen_state {
   int background = 0;  // 0 .. 7 on the text screen, 0 .. 15 on the picture screen
   // Bumped after every change of a page, the cursor or the mode.
   std::atomic<std::uint64_t> changes{0};
+  // The program thread is the only writer, so a plain load and store do: a locked
+  // read-modify-write on every printed text and plotted pixel would cost more than the
+  // change itself.
+  void note_change() { changes.store(changes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
   screen_state();  // the start-up text screen: blank cells in 7 on 0, cursor hidden
   int rows() const { return mode.load(std::memory_order_relaxed) == text_screen ? 25 : 30; }
