@@ -29,13 +29,16 @@ section bitfile_program::ascii_to_base2() {
     rt::end_statement();
     rt::assign_string(current_char, rt::mid_part(file_data, position, 1));
     rt::end_statement();
-    if (rt::number_to_hex(rt::first_char_code(current_char)).size() == 1) {
+    // The byte's hexadecimal text, worked out once for the two digits.
+    const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
+    rt::end_statement();
+    if (hex.size() == 1) {
       rt::assign_string(char_high_digit, rt::temp_string_from_text("0"));
     } else {
-      rt::assign_string(char_high_digit, rt::left_part(rt::number_to_hex(rt::first_char_code(current_char)), 1));
+      rt::assign_string(char_high_digit, rt::left_part(hex, 1));
     }
     rt::end_statement();
-    rt::assign_string(char_low_digit, rt::right_part(rt::number_to_hex(rt::first_char_code(current_char)), 1));
+    rt::assign_string(char_low_digit, rt::right_part(hex, 1));
     rt::end_statement();
     rt::assign_string(char_high_bits, hex_digit_to_bits(char_high_digit));
     rt::end_statement();
@@ -87,11 +90,13 @@ void bitfile_program::ascii_byte_display() {
   rt::end_statement();
   rt::set_color(colour::yellow);
   rt::end_statement();
-  if (rt::number_to_hex(rt::first_char_code(current_char)).size() == 1) {
+  const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
+  rt::end_statement();
+  if (hex.size() == 1) {
     print_item("0");
     rt::end_statement();
   }
-  print_item(rt::number_to_hex(rt::first_char_code(current_char)));
+  print_item(hex);
   rt::end_statement();
 }
 

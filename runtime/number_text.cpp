@@ -111,13 +111,15 @@ program_string number_to_hex(std::int64_t value) {
   const std::uint64_t bits = value < 0 && fits_32_bits
                                  ? static_cast<std::uint32_t>(value)
                                  : static_cast<std::uint64_t>(value);
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, bits, 16).ptr;
-  program_string text(digits, end);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  char* first = std::end(digits);
+  std::uint64_t rest = bits;
+  do {
+    *--first = hex_digits[rest & 15];
+    rest >>= 4;
+  } while (rest != 0);
+  return program_string(first, std::end(digits));
 }
 
 double text_to_number(std::string_view text) {

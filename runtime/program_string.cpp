@@ -19,17 +19,6 @@ std::int64_t clamp_count(std::int64_t count, std::string_view text) {
 
 }  // namespace
 
-program_string temp_string_from_text(std::string_view text) { return program_string(text); }
-
-program_string new_string() { return {}; }
-
-void assign_string(program_string& target, program_string value) { target = std::move(value); }
-
-program_string concat_strings(program_string left, std::string_view right) {
-  left.append(right);
-  return left;
-}
-
 void free_string(program_string& text) {
   // Assigning an empty string may keep the old buffer; swapping with one releases it.
   program_string().swap(text);

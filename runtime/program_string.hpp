@@ -23,12 +23,16 @@ using truth = std::int16_t;
 inline constexpr truth true_value = -1;
 inline constexpr truth false_value = 0;
 
-program_string temp_string_from_text(std::string_view text);
-program_string new_string();
-void assign_string(program_string& target, program_string value);
+// The small operations are inline: both conversions call them many times for every byte.
+inline program_string temp_string_from_text(std::string_view text) { return program_string(text); }
+inline program_string new_string() { return {}; }
+inline void assign_string(program_string& target, program_string value) { target = std::move(value); }
 // Joins two strings. Hand the left side over with std::move(variable) to append to the
 // variable's own buffer: that is how a string variable grows one piece at a time.
-program_string concat_strings(program_string left, std::string_view right);
+inline program_string concat_strings(program_string left, std::string_view right) {
+  left.append(right);
+  return left;
+}
 // Releases the string's bytes; the variable is empty afterwards.
 void free_string(program_string& text);
 
@@ -60,9 +64,14 @@ program_string space_string(std::int64_t count);
 
 // Byte-by-byte comparisons by unsigned byte value; a proper prefix is the smaller.
 // std::string_view compares through char_traits<char>, which orders bytes as unsigned char.
-// Inline: the conversions compare several times for every byte.
+// Equality is a plain loop: the conversions compare texts of one to eight bytes many times
+// for every byte, where a call of the library's memcmp costs more than the comparison.
 inline truth strings_equal(std::string_view left, std::string_view right) {
-  return left == right ? true_value : false_value;
+  if (left.size() != right.size()) return false_value;
+  for (std::size_t at = 0; at < left.size(); ++at) {
+    if (left[at] != right[at]) return false_value;
+  }
+  return true_value;
 }
 inline truth string_greater(std::string_view left, std::string_view right) {
   return left > right ? true_value : false_value;

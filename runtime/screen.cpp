@@ -150,10 +150,7 @@ class printer {
         // Every byte up to the next control byte or the row's end in one run: the cells
         // of a row lie side by side, which keeps printing a few stores per character.
         const std::size_t room = std::min(text.size() - at, std::size_t(text_columns - column_ + 1));
-        std::size_t run = 1;
-        while (run < room && !ends_run(static_cast<std::uint8_t>(text[at + run]))) ++run;
-        draw_run(text.substr(at, run));
-        at += run;
+        at += draw_run(text.substr(at, room));
         continue;
       }
       ++at;
@@ -175,26 +172,34 @@ class printer {
     for (int count = last - column_ + 1; count > 0; --count) draw_and_advance(blank);
   }
 
-  static bool ends_run(std::uint8_t byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }
+  // Tab, line feed and carriage return.
+  static bool is_layout_byte(char byte) {
+    constexpr std::uint32_t layout_bytes = 1u << '\t' | 1u << '\n' | 1u << '\r';
+    const auto code = static_cast<std::uint8_t>(byte);
+    return code < 32 && ((layout_bytes >> code) & 1);
+  }
 
-  // Draws characters that fit on the cursor's row from the cursor on.
-  void draw_run(std::string_view characters) {
+  // Draws the leading characters of `text` up to its first layout byte; the text fits on
+  // the cursor's row. Gives the number drawn, at least one.
+  std::size_t draw_run(std::string_view text) {
+    std::size_t drawn = 0;
     if (text_screen_) {
       const int first = cell_index(row_, column_);
-      for (std::size_t k = 0; k < characters.size(); ++k) {
-        s_.characters[first + k].store(static_cast<std::uint8_t>(characters[k]), relaxed);
-        s_.attributes[first + k].store(attribute_, relaxed);
+      for (; drawn < text.size() && (drawn == 0 || !is_layout_byte(text[drawn])); ++drawn) {
+        s_.characters[first + drawn].store(static_cast<std::uint8_t>(text[drawn]), relaxed);
+        s_.attributes[first + drawn].store(attribute_, relaxed);
       }
     } else {
-      for (std::size_t k = 0; k < characters.size(); ++k) {
-        draw_glyph(static_cast<std::uint8_t>(characters[k]), column_ + static_cast<int>(k));
+      for (; drawn < text.size() && (drawn == 0 || !is_layout_byte(text[drawn])); ++drawn) {
+        draw_glyph(static_cast<std::uint8_t>(text[drawn]), column_ + static_cast<int>(drawn));
       }
     }
-    column_ += static_cast<int>(characters.size());
+    column_ += static_cast<int>(drawn);
     if (column_ > text_columns) {
       column_ = text_columns;
       pending_ = true;
     }
+    return drawn;
   }
 
   void draw_and_advance(std::uint8_t character) {
