@@ -1,6 +1,5 @@
 // input_fields: one line typed at the cursor, with echo.
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -86,9 +85,10 @@ class line_editor {
     }
   }
 
-  // Blanks up to the next multiple of 8 of the line's length, as far as the line may grow.
+  // Blanks up to the next multiple of 8 of the line's length; refused whole, like any
+  // key, when they would make the line longer than 255.
   void tab() {
-    const std::size_t next_stop = std::min((line_.size() / tab_width + 1) * tab_width, longest_line);
+    const std::size_t next_stop = (line_.size() / tab_width + 1) * tab_width;
     add(program_string(next_stop - line_.size(), ' '));
   }
 

@@ -98,6 +98,7 @@ TEST_F(byte_display_test, mode_a_always_shows_two_hexadecimal_digits) {
     pass('A', std::string(1, byte.byte));
     EXPECT_EQ(row(14), screen_row(byte.decimal_row));
     EXPECT_EQ(row(16), screen_row(byte.hex_row));
+    expect_colours(16, 15, 17);
   }
 }
 
@@ -139,6 +140,7 @@ TEST_F(byte_display_test, mode_b_shows_the_number_of_groups_before_the_last) {
     std::filesystem::remove(folder / "out");
     EXPECT_EQ(pass('B', std::string(8u * group.groups, '1')), std::string(group.groups, '\xff'));
     EXPECT_EQ(row(12), screen_row(group.number_row));
+    expect_colours(12, 14, int(std::string_view(group.number_row).size()));
   }
 }
 

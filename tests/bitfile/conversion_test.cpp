@@ -1,6 +1,8 @@
 // Both conversions through the whole program: the files that they write.
 
 #include "bitfile_run.hpp"
+#include "runtime/glyphs.hpp"
+#include "runtime/screen.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -61,6 +63,62 @@ TEST_F(conversion_test, every_started_group_of_eight_gives_one_byte) {
       if (group.byte >= 0) expected += static_cast<char>(group.byte);
       EXPECT_EQ(read_file(out_name), expected) << '"' << whole_groups + last << '"';
     }
+  }
+}
+
+// The Binary Pixel Data that pixeltext saves for `text` typed from the first cell: the
+// glyphs' 16 pixel rows of 640, from the start of the first row with a lit pixel to the
+// last lit pixel, padded with "0" to whole bytes.
+std::string binary_pixel_data(std::string_view text) {
+  std::string picture;
+  for (int y = 0; y < rt::glyph_height; ++y) {
+    std::string pixel_row(rt::picture_width, '0');
+    for (std::size_t cell = 0; cell < text.size(); ++cell) {
+      for (int x = 0; x < rt::glyph_width; ++x) {
+        if (rt::glyph_pixel_set(std::uint8_t(text[cell]), x, y)) pixel_row[cell * rt::glyph_width + x] = '1';
+      }
+    }
+    picture += pixel_row;
+  }
+  const std::size_t first = picture.find('1') / rt::picture_width * rt::picture_width;
+  std::string bits = picture.substr(first, picture.rfind('1') + 1 - first);
+  bits.resize((bits.size() + 7) / 8 * 8, '0');
+  return bits;
+}
+
+// The glyph rows of `text` as the bytes of 80 cells a pixel row, from pixel row `first_row`.
+std::string glyph_row_bytes(std::string_view text, int first_row) {
+  std::string bytes;
+  for (int y = first_row; y < rt::glyph_height; ++y) {
+    for (std::size_t cell = 0; cell < rt::text_columns; ++cell) {
+      bytes += cell < text.size() ? char(rt::glyph_rows[std::uint8_t(text[cell]) * rt::glyph_height + y]) : '\0';
+    }
+  }
+  return bytes;
+}
+
+struct pixel_data_case {
+  const char* text;
+  std::size_t length;  // as pixeltext's scan gives it
+  int first_lit_row;
+};
+
+TEST_F(conversion_test, binary_pixel_data_gives_one_byte_per_eight_pixels_of_a_row) {
+  const pixel_data_case cases[] = {{"A", 5768, 2}, {"$", 8328, 0}, {"Base-2 $_", 0, 0}};
+  for (const pixel_data_case& pixels : cases) {
+    const std::string bits = binary_pixel_data(pixels.text);
+    if (pixels.length != 0) {
+      ASSERT_EQ(bits.size(), pixels.length) << pixels.text;
+    }
+    write_file("pixels", bits);
+    convert('b', "pixels", "bytes");
+    expect_main_menu();
+    const std::string bytes = read_file("bytes");
+    EXPECT_EQ(bytes.size(), bits.size() / 8);  // no short last group
+    EXPECT_EQ(bytes, glyph_row_bytes(pixels.text, pixels.first_lit_row).substr(0, bits.size() / 8)) << pixels.text;
+    convert('a', "bytes", "bits");
+    EXPECT_EQ(read_file("bits"), bits) << pixels.text;
+    for (const char* name : {"pixels", "bytes", "bits"}) std::filesystem::remove(path(name));
   }
 }
 

@@ -21,23 +21,45 @@ struct coloured_span {
   int colour;
 };
 
-TEST_F(flow_test, the_start_screen_shows_the_title_and_the_main_menu) {
+class coloured_flow_test : public flow_test {
+ protected:
+  void expect_spans(std::initializer_list<coloured_span> spans) const {
+    for (const coloured_span& span : spans) {
+      EXPECT_EQ(row(span.row).substr(span.first_column - 1, span.text.size()), span.text) << dump();
+      for (int column = span.first_column; column < span.first_column + int(span.text.size()); ++column) {
+        EXPECT_EQ(colour(span.row, column), span.colour) << span.text << " column " << column;
+        EXPECT_EQ(harness->attribute(span.row, column) >> 4, 0) << "background at column " << column;
+      }
+    }
+  }
+};
+
+TEST_F(coloured_flow_test, the_start_screen_shows_the_title_and_the_main_menu) {
   expect_main_menu();
-  const coloured_span spans[] = {
+  expect_spans({
       {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9},
       {3, 1, "<A>", 14},
       {3, 4, "SCII to Base-2 File OR ", 2},
       {3, 27, "<B>", 14},
       {3, 30, "ase-2 to ASCII File: ", 2},
       {24, 30, "Hit <Enter> to Quit", 15},
-  };
-  for (const coloured_span& span : spans) {
-    EXPECT_EQ(row(span.row).substr(span.first_column - 1, span.text.size()), span.text);
-    for (int column = span.first_column; column < span.first_column + int(span.text.size()); ++column) {
-      EXPECT_EQ(colour(span.row, column), span.colour) << span.text << " column " << column;
-      EXPECT_EQ(harness->attribute(span.row, column) >> 4, 0) << "background at column " << column;
-    }
-  }
+  });
+  EXPECT_TRUE(harness->state().screen.cursor_visible.load());
+}
+
+TEST_F(coloured_flow_test, the_prompts_are_green_and_the_typed_names_yellow) {
+  write_file("in", "01000001");
+  type("bin\rou");
+  expect_spans({
+      {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9},
+      {3, 51, "<B>", 14},
+      {6, 1, std::string(existing_prompt), 2},
+      {6, 40, "in", 14},
+      {9, 1, std::string(new_prompt), 2},
+      {9, 35, "ou", 14},
+  });
+  EXPECT_EQ(cursor_row(), 9);
+  EXPECT_EQ(cursor_column(), 37);
   EXPECT_TRUE(harness->state().screen.cursor_visible.load());
 }
 
@@ -66,7 +88,11 @@ TEST_F(flow_test, other_keys_at_the_main_menu_are_dropped_without_a_sign) {
                               rt::special_key::f10, rt::special_key::delete_key, rt::special_key::home}) {
     harness->press(key);
   }
-  harness->press('x', {.ctrl = false, .alt = true});
+  // Extended keys whose scan codes are the letters: F7 and F8 give 0 and "A" or "B", Ctrl+F4
+  // and Ctrl+F5 give 0 and "a" or "b".
+  for (rt::special_key key : {rt::special_key::f7, rt::special_key::f8}) harness->press(key);
+  for (rt::special_key key : {rt::special_key::f4, rt::special_key::f5}) harness->press(key, {.ctrl = true});
+  for (char letter : {'x', 'a', 'B'}) harness->press(letter, {.alt = true});
   wait();
   EXPECT_EQ(dump(), before);
   EXPECT_FALSE(harness->ended());
@@ -84,8 +110,8 @@ TEST_F(flow_test, enter_at_the_main_menu_ends_the_run_at_once) {
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
-// Each name is typed at the existing-file prompt; the file `name` exists, so reaching the
-// new-file prompt shows that the name was taken as `name`.
+// Each name is typed at both prompts; the file `name` exists, so reaching the new-file
+// prompt shows that the existing name was taken as `name`.
 struct name_input_case {
   const char* typed;
   const char* echo;
@@ -96,7 +122,7 @@ TEST_F(flow_test, the_file_name_input_keeps_one_field) {
   const name_input_case cases[] = {
       {"a,b", "ab", "ab"},                       // a comma outside quotes is refused
       {"\"c,d\"", "\"c,d\"", "c,d"},             // inside quotes it is kept, the quotes are not
-      {"\"c,d\"xy,", "\"c,d\"", "c,d"},          // after the closing quote nothing is taken
+      {"\"c,d\"x\ty,", "\"c,d\"", "c,d"},       // after the closing quote nothing is taken
       {"\"ef\"\bg\"", "\"efg\"", "efg"},         // Backspace reopens the quoted value
       {"h\"i", "h\"i", "h\"i"},                  // a quote inside a name is a character
       {"  j k  ", "  j k  ", "j k"},             // blanks at both ends are removed
@@ -110,6 +136,12 @@ TEST_F(flow_test, the_file_name_input_keeps_one_field) {
     type("\r");
     expect_new_prompt('A', input.echo);
     EXPECT_EQ(program.existing_name, input.name);
+    // The new-file prompt reads its name the same way; `name` exists, so it is asked again.
+    type(input.typed);
+    EXPECT_EQ(row(9), screen_row(std::string(new_prompt) + input.echo)) << input.typed;
+    type("\r");
+    EXPECT_EQ(program.new_name, input.name);
+    expect_new_prompt('A', input.echo);
     type("\r");  // an empty new name goes back to the existing-file prompt
     expect_existing_prompt('A');
   }
@@ -129,6 +161,20 @@ TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
   type("\r");
   EXPECT_EQ(program.existing_name, longest);
   EXPECT_EQ(row(9), screen_row(new_prompt)) << dump();
+}
+
+// A Tab whose blanks would take the line past 255 characters is a key that would make the
+// line too long, and is ignored like the 256th character.
+TEST_F(flow_test, a_tab_that_would_pass_the_255th_character_is_ignored) {
+  type("a" + std::string(250, 'n') + "\t");
+  // 39 characters of prompt and 250 of name: 49 on row 9.
+  EXPECT_EQ(row(9), screen_row(std::string(49, 'n'))) << dump();
+  EXPECT_EQ(cursor_row(), 9);
+  EXPECT_EQ(cursor_column(), 50);
+  const std::string longest(255, 'n');
+  write_file(longest, "x");
+  type("nnnnn\r");
+  EXPECT_EQ(program.existing_name, longest);
 }
 
 TEST_F(flow_test, empty_names_go_back_one_step_each) {
@@ -229,20 +275,36 @@ class full_mount {
   bool mounted_ = false;
 };
 
+struct failing_write_case {
+  char mode;
+  std::string input;
+  std::string output;
+};
+
 TEST_F(flow_test, a_failing_write_goes_back_to_the_new_name_and_the_next_holds_the_output_once) {
   const full_mount full(path("full"));
   if (!full.mounted()) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
-  const std::string input = random_bytes(16 * 1024, 2);
-  write_file("in", input);
-  convert('a', "in", "full/out");
-  expect_new_prompt('A', "in");
-  EXPECT_EQ(harness->state().files.open_count(), 0);
-  EXPECT_TRUE(exists("full/out"));  // as the failed write left it
-  EXPECT_LT(std::filesystem::file_size(path("full/out")), 8 * input.size());
-  type("out\r");
-  expect_main_menu();
-  EXPECT_EQ(read_file("out"), base2_of(input));
-  EXPECT_EQ(program.output_data, "");  // the restart released it
+  const std::string bytes = random_bytes(128 * 1024, 2);
+  const failing_write_case cases[] = {
+      {'A', bytes.substr(0, 16 * 1024), base2_of(bytes.substr(0, 16 * 1024))},
+      {'B', base2_of(bytes), bytes},
+  };
+  for (const failing_write_case& pass : cases) {
+    const std::string in = std::string("in") + pass.mode;
+    const std::string refused = std::string("full/out") + pass.mode;
+    const std::string out = std::string("out") + pass.mode;
+    write_file(in, pass.input);
+    convert(pass.mode, in, refused);
+    expect_new_prompt(pass.mode, in);
+    EXPECT_EQ(harness->state().files.open_count(), 0);
+    EXPECT_TRUE(exists(refused));  // as the failed write left it
+    EXPECT_LT(std::filesystem::file_size(path(refused)), pass.output.size());
+    type(out + "\r");
+    expect_main_menu();
+    EXPECT_EQ(read_file(out), pass.output) << pass.mode;
+    EXPECT_EQ(program.output_data, "");  // the restart released it
+    std::filesystem::remove(path(refused));
+  }
 }
 
 // A Unix socket is a file that exists but that no one can open, root included.
@@ -304,20 +366,29 @@ TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_r
   EXPECT_EQ(read_file("out2").size(), 8u * 256 * 1024);
 }
 
-TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start) {
+TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start_and_every_variable_empty) {
   const std::string start = dump();
+  const auto expect_every_variable_cleared = [this] {
+    for (const rt::program_string* text :
+         {&program.menu_key, &program.existing_name, &program.file_data, &program.new_name, &program.bit_group,
+          &program.group_high_bits, &program.group_high_digit, &program.group_low_bits, &program.group_low_digit,
+          &program.hex_literal, &program.converted_piece, &program.output_data, &program.current_char,
+          &program.char_high_digit, &program.char_low_digit, &program.char_high_bits, &program.char_low_bits}) {
+      EXPECT_EQ(*text, "");
+    }
+    EXPECT_EQ(program.existing_file_number, 0);
+    EXPECT_EQ(program.position, 0);
+    EXPECT_EQ(program.new_file_number, 0);
+    EXPECT_EQ(harness->state().handler, rt::handler_state::armed);  // armed again by the start
+  };
   write_file("in", "some bytes");
   convert('a', "in", "out");
   EXPECT_EQ(dump(), start);
+  expect_every_variable_cleared();
   convert('b', "out", "back");
   EXPECT_EQ(dump(), start);
+  expect_every_variable_cleared();
   EXPECT_EQ(read_file("back"), "some bytes");
-  for (const std::string& text : {program.menu_key, program.existing_name, program.file_data,
-                                  program.new_name, program.output_data, program.bit_group}) {
-    EXPECT_EQ(text, "");
-  }
-  EXPECT_EQ(program.position, 0);
-  EXPECT_EQ(program.new_file_number, 0);
 }
 
 TEST_F(flow_test, closing_the_window_at_a_prompt_creates_no_file) {

@@ -154,15 +154,16 @@ TEST_F(LineInputTest, TabAddsBlanksToTheNextMultipleOfEight) {
 
 TEST_F(LineInputTest, LineStopsAt255Characters) {
   start(input_form::whole_line, {1, 1});
-  type(std::string(250, 'x') + "\t");  // a Tab fills only up to the limit
-  type("y");
-  EXPECT_EQ(cells(4, 1, 16), std::string(10, 'x') + std::string(6, ' '));
+  type(std::string(250, 'x') + "\t");  // six blanks would pass the limit: ignored
+  EXPECT_EQ(cursor(), "4,11") << run->screen_dump();
+  type("yyyyyz");
+  EXPECT_EQ(cells(4, 1, 16), std::string(10, 'x') + "yyyyy ");
   EXPECT_EQ(cursor(), "4,16") << run->screen_dump();
   type("\b1");
-  EXPECT_EQ(cells(4, 1, 16), std::string(10, 'x') + "    1 ");
+  EXPECT_EQ(cells(4, 1, 16), std::string(10, 'x') + "yyyy1 ");
   type("2\t\r");
   ASSERT_TRUE(returned);
-  EXPECT_EQ(line, std::string(250, 'x') + "    1");
+  EXPECT_EQ(line, std::string(250, 'x') + "yyyy1");
   EXPECT_EQ(line.size(), 255u);
   EXPECT_EQ(cursor(), "4,16") << run->screen_dump();
 }
