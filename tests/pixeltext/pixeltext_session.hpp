@@ -80,6 +80,18 @@ class pixeltext_session {
     }
   }
 
+  // Types `keys` (at most 15) while the program is held as by the Pause key, so that all
+  // of them wait in the keyboard buffer before it takes the first.
+  void type_ahead(std::string_view keys) {
+    rt::run_state& run = harness.state();
+    run.words.program_suspended.store(true);
+    run.words.event_pending.store(true);
+    run.clock->wake();
+    for (const char key : keys) ASSERT_TRUE(harness.press_now(std::uint8_t(key))) << "buffer full";
+    run.words.program_suspended.store(false);
+    run.clock->wake();
+  }
+
   fs::path path(std::string_view name) const { return folder.path() / name; }
   const rt::screen_state& screen() { return harness.state().screen; }
   std::string dump() const { return harness.screen_dump(); }

@@ -260,27 +260,47 @@ TEST(Viewer, EnterTwiceRestartsAndThenEndsTheRun) {
   session.expect_text_screen(main_menu_screen);
 }
 
-// A file that exists but cannot be opened goes through the error handler back to the
-// prompt. Root opens every file, so the run happens in a child process as user nobody.
-void unreadable_file_scenario() {
+// Files that the user may not read and write. Root opens every file, so each case runs in
+// a child process as user nobody.
+struct permission_case {
+  const char* name;
+  mode_t mode;
+  bool shown;  // else refused silently through the error handler
+  friend void PrintTo(const permission_case& file, std::ostream* out) { *out << file.name; }
+};
+
+void permission_scenario(const permission_case& file) {
   pixeltext_session session;
   write_file(session.path("locked"), "0101");
-  ASSERT_EQ(chmod(session.path("locked").c_str(), 0), 0);
-  if (const int probe = open(session.path("locked").c_str(), O_RDONLY); probe >= 0) {
+  ASSERT_EQ(chmod(session.path("locked").c_str(), file.mode), 0);
+  if (const int probe = open(session.path("locked").c_str(), O_RDWR); probe >= 0) {
     close(probe);
     std::fflush(stdout);
     _exit(77);
   }
+  struct stat before;
+  ASSERT_EQ(stat(session.path("locked").c_str(), &before), 0);
   open_viewer(session);
   session.harness.type("locked\r");
   ASSERT_TRUE(session.idle());
+  EXPECT_EQ(session.harness.state().files.open_count(), 0);
+  EXPECT_TRUE(session.harness.boxes().shown.empty());
+  // The file is left as it was.
+  struct stat after;
+  ASSERT_EQ(stat(session.path("locked").c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  if (file.shown) {
+    expect_picture(session, "0101");
+    return;
+  }
   expect_existing_file_prompt(session);
   EXPECT_EQ(session.program.file_name, "locked");
   EXPECT_EQ(session.program.menu_key, "P");
   EXPECT_EQ(rt::error_handler_state(), rt::handler_state::armed);
   EXPECT_EQ(session.harness.state().words.error_code.load(), 0);
-  EXPECT_EQ(session.harness.state().files.open_count(), 0);
-  EXPECT_TRUE(session.harness.boxes().shown.empty());
   // The handler works again, and the prompt still goes back.
   session.harness.type("locked\r");
   ASSERT_TRUE(session.idle());
@@ -290,7 +310,9 @@ void unreadable_file_scenario() {
   expect_main_menu(session);
 }
 
-TEST(Viewer, FileThatCannotBeOpenedAsksAgainSilently) {
+class ViewerPermission : public testing::TestWithParam<permission_case> {};
+
+TEST_P(ViewerPermission, ShowsAReadableFileAndRefusesOthersSilently) {
   std::fflush(stdout);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -300,7 +322,7 @@ TEST(Viewer, FileThatCannotBeOpenedAsksAgainSilently) {
         setresuid(nobody, nobody, nobody) != 0) {
       _exit(77);
     }
-    unreadable_file_scenario();
+    permission_scenario(GetParam());
     std::fflush(stdout);
     _exit(testing::Test::HasFailure() ? 1 : 0);
   }
@@ -310,6 +332,13 @@ TEST(Viewer, FileThatCannotBeOpenedAsksAgainSilently) {
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop privileges, or user nobody still opens the file";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as user nobody failed (see its output above)";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ViewerPermission,
+    testing::Values(permission_case{"NoAccess", 0000, false},  // every open is refused
+                    permission_case{"WriteOnly", 0200, false}, // opened for writing only, the read fails
+                    permission_case{"ReadOnly", 0444, true}),  // opened for reading only
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace pixeltext_test
