@@ -1,0 +1,48 @@
+#include "start_up.hpp"
+
+#include <X11/Xlib.h>
+
+#include "frames.hpp"
+#include "housekeeping.hpp"
+#include "platform/division_fault.hpp"
+#include "platform/executable_folder.hpp"
+#include "platform/lock_keys.hpp"
+#include "platform/message_boxes.hpp"
+#include "platform/process_exit.hpp"
+#include "timer_thread.hpp"
+#include "window.hpp"
+
+namespace rt {
+
+void run_program(main_routine routine) {
+  // Threads besides the main one use X connections of their own: the lock keys and the
+  // message boxes.
+  XInitThreads();
+  platform::change_to_executable_folder();
+
+  // The whole run lives in this frame, which the end of the process never unwinds.
+  platform::x_lock_keys lock_keys;
+  run_state run;
+  frame_ring ring;
+  housekeeping keeper(run, ring, [&lock_keys] { return lock_keys.read(); });
+  run.keyboard.clear();
+  // The palette and the glyph set are compiled in, and run_state starts on the text screen.
+
+  real_clock clock;
+  platform::sdl_message_boxes boxes;
+  program_window window(run, ring);
+  platform::exiting_process process([&window] { window.hold_for_exit(); });
+  run.clock = &clock;
+  run.boxes = &boxes;
+  run.process = &process;
+  set_active_run(&run);
+  platform::catch_division_faults();
+
+  // They run until the process ends; nothing joins them.
+  start_program_thread(run, std::move(routine)).detach();
+  start_timer_thread(run, clock).detach();
+  start_housekeeping_thread(keeper, clock).detach();
+  window.run_event_loop();
+}
+
+}  // namespace rt

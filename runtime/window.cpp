@@ -1,0 +1,348 @@
+#include "window.hpp"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+// For XESetWireToEvent; it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+namespace rt {
+
+// The key table holds FreeGLUT's special-key numbers without depending on FreeGLUT.
+static_assert(int(special_key::f1) == GLUT_KEY_F1 && int(special_key::f12) == GLUT_KEY_F12);
+static_assert(int(special_key::left) == GLUT_KEY_LEFT && int(special_key::insert) == GLUT_KEY_INSERT);
+static_assert(int(special_key::num_lock) == GLUT_KEY_NUM_LOCK && int(special_key::begin) == GLUT_KEY_BEGIN);
+static_assert(int(special_key::delete_key) == GLUT_KEY_DELETE);
+static_assert(int(special_key::shift_left) == GLUT_KEY_SHIFT_L && int(special_key::alt_right) == GLUT_KEY_ALT_R);
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+using wire_converter = Bool (*)(Display*, XEvent*, xEvent*);
+
+enum hold_state : int { running, hold_requested, held };
+
+}  // namespace
+
+struct window_state {
+  run_state& run;
+  frame_ring& ring;
+  Display* display = nullptr;    // FreeGLUT's connection
+  Window window = 0;
+  Display* key_watch = nullptr;  // the second connection, that watches for Pause and Break
+  bool key_watch_readable = true;  // its socket may hold events: worth reading
+  Atom wm_protocols = 0;
+  Atom wm_delete_window = 0;
+  KeyCode pause_keycode = 0;
+  KeyCode break_keycode = 0;
+  wire_converter convert_client_message = nullptr;
+  wire_converter convert_key_press = nullptr;
+  wire_converter convert_expose = nullptr;
+  // Part of the window lost its picture (uncovered or moved on screen): the newest frame
+  // is drawn again even if it was drawn already.
+  bool exposed = false;
+  int width = first_window_width;  // the window's size as the last reshape gave it
+  int height = first_window_height;
+  clock_type::time_point next_redraw{};
+  const std::thread::id main_thread = std::this_thread::get_id();
+  std::atomic<int> hold{running};
+
+  window_state(run_state& r, frame_ring& f) : run(r), ring(f) {}
+
+  void create_window();
+  void watch_for_events_before_freeglut();
+  void open_key_watch();
+  void set_fixed_size(int new_width, int new_height);
+
+  // Callbacks.
+  void redraw();
+  void reshaped(int new_width, int new_height);
+  void key_pressed(std::optional<key_text> key);
+  void redraw_due();
+  bool redraw_has_work();
+
+  // Pause, Ctrl+Break and the close button.
+  void take_key_watch_events();
+  void pause();
+  void resume();
+  bool is_close_request(const XEvent& event) const;
+  bool filter_client_message(const XEvent& event);
+  bool filter_key_press(const XEvent& event);
+
+  void wait_for_events();
+  [[noreturn]] void stay_held();
+};
+
+namespace {
+
+// The window whose events the converters below filter. The X library gives its event
+// converters no room for a pointer of their own.
+window_state* filtering = nullptr;
+
+key_modifiers current_modifiers() {
+  const int active = glutGetModifiers();
+  return {(active & GLUT_ACTIVE_SHIFT) != 0, (active & GLUT_ACTIVE_CTRL) != 0,
+          (active & GLUT_ACTIVE_ALT) != 0};
+}
+
+window_state& self(void* data) { return *static_cast<window_state*>(data); }
+
+void on_display(void* data) { self(data).redraw(); }
+void on_reshape(int width, int height, void* data) { self(data).reshaped(width, height); }
+void on_character(unsigned char code, int, int, void* data) {
+  self(data).key_pressed(key_from_character(code, current_modifiers()));
+}
+void on_special(int key, int, int, void* data) {
+  self(data).key_pressed(key_from_special(special_key(key), current_modifiers()));
+}
+void on_timer(int, void* data) { self(data).redraw_due(); }
+
+// Converters for FreeGLUT's connection: they run as the X library reads an event off the
+// connection, before it is queued, and an event they refuse never reaches FreeGLUT.
+Bool filtered_client_message(Display* display, XEvent* event, xEvent* wire) {
+  if (!filtering->convert_client_message(display, event, wire)) return False;
+  return filtering->filter_client_message(*event) ? True : False;
+}
+Bool filtered_key_press(Display* display, XEvent* event, xEvent* wire) {
+  if (!filtering->convert_key_press(display, event, wire)) return False;
+  return filtering->filter_key_press(*event) ? True : False;
+}
+Bool noted_expose(Display* display, XEvent* event, xEvent* wire) {
+  if (!filtering->convert_expose(display, event, wire)) return False;
+  if (event->xexpose.window == filtering->window) filtering->exposed = true;
+  return True;
+}
+
+Bool queued_close_request(Display*, XEvent* event, XPointer window) {
+  return reinterpret_cast<window_state*>(window)->is_close_request(*event) ? True : False;
+}
+
+}  // namespace
+
+void window_state::create_window() {
+  int argc = 1;
+  char name[] = "program";
+  char* argv[] = {name, nullptr};
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(first_window_width, first_window_height);
+  glutCreateWindow(window_title);
+  display = glXGetCurrentDisplay();
+  window = glXGetCurrentDrawable();
+  set_fixed_size(first_window_width, first_window_height);
+
+  for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL,
+                                  GL_DEPTH_TEST, GL_LIGHTING}) {
+    glDisable(capability);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+  glutDisplayFuncUcall(on_display, this);
+  glutReshapeFuncUcall(on_reshape, this);
+  glutKeyboardFuncUcall(on_character, this);
+  glutSpecialFuncUcall(on_special, this);
+  watch_for_events_before_freeglut();
+  open_key_watch();
+  redraw_due();
+}
+
+void window_state::watch_for_events_before_freeglut() {
+  wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  pause_keycode = XKeysymToKeycode(display, XK_Pause);
+  break_keycode = XKeysymToKeycode(display, XK_Break);
+  filtering = this;
+  convert_client_message = XESetWireToEvent(display, ClientMessage, filtered_client_message);
+  convert_key_press = XESetWireToEvent(display, KeyPress, filtered_key_press);
+  convert_expose = XESetWireToEvent(display, Expose, noted_expose);
+  // A close request may have been queued before the converters were in place.
+  XEvent event;
+  while (XCheckIfEvent(display, &event, queued_close_request, reinterpret_cast<XPointer>(this))) {
+    run.words.close_request.store(true);
+  }
+}
+
+// X lets several clients select key events on one window; this one sees Pause and Break,
+// which FreeGLUT has no callback for.
+void window_state::open_key_watch() {
+  key_watch = XOpenDisplay(nullptr);
+  if (key_watch == nullptr) return;
+  XSelectInput(key_watch, window, KeyPressMask);
+  XFlush(key_watch);
+}
+
+// Minimum and maximum size alike leave the window no sizing border.
+void window_state::set_fixed_size(int new_width, int new_height) {
+  XSizeHints hints{};
+  hints.flags = PMinSize | PMaxSize;
+  hints.min_width = hints.max_width = new_width;
+  hints.min_height = hints.max_height = new_height;
+  XSetWMNormalHints(display, window, &hints);
+}
+
+// The newest frame is drawn once, and again when the window lost its picture; a frame of
+// another size than the window resizes it and is drawn at the next redraw. While paused
+// the picture stays as it is.
+void window_state::redraw() {
+  if (run.words.program_suspended.load()) return;
+  const int slot = ring.newest_for_redraw();
+  if (slot < 0) return;
+  const frame& image = ring.frame_at(slot);
+  if (image.width != width || image.height != height) {
+    set_fixed_size(image.width, image.height);
+    glutReshapeWindow(image.width, image.height);
+    return;
+  }
+  if (ring.is_drawn(slot) && !exposed) return;
+  exposed = false;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRasterPos2i(0, 0);
+  glPixelZoom(1, -1);
+  glDrawPixels(image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
+  glutSwapBuffers();
+  ring.mark_drawn(slot);
+}
+
+void window_state::reshaped(int new_width, int new_height) {
+  width = new_width;
+  height = new_height;
+  glViewport(0, 0, new_width, new_height);
+}
+
+void window_state::key_pressed(std::optional<key_text> key) {
+  if (!key) return;
+  run.keyboard.push(*key);
+  run.clock->wake();
+}
+
+// FreeGLUT's redraw costs a switch of the current context even when it would draw nothing,
+// so it is asked for only when the redraw will act.
+void window_state::redraw_due() {
+  if (redraw_has_work()) glutPostRedisplay();
+  glutTimerFuncUcall(redraw_interval_ms, on_timer, 0, this);
+  next_redraw = clock_type::now() + std::chrono::milliseconds(redraw_interval_ms);
+}
+
+bool window_state::redraw_has_work() {
+  if (run.words.program_suspended.load()) return false;
+  const int slot = ring.newest_for_redraw();
+  if (slot < 0) return false;
+  const frame& image = ring.frame_at(slot);
+  return !ring.is_drawn(slot) || exposed || image.width != width || image.height != height;
+}
+
+void window_state::take_key_watch_events() {
+  if (key_watch == nullptr) return;
+  if (!key_watch_readable && XEventsQueued(key_watch, QueuedAlready) == 0) return;
+  key_watch_readable = false;
+  while (XPending(key_watch) > 0) {
+    XEvent event;
+    XNextEvent(key_watch, &event);
+    if (event.type != KeyPress) continue;
+    const KeySym key = XLookupKeysym(&event.xkey, 0);
+    const bool control = (event.xkey.state & ControlMask) != 0;
+    if (key == XK_Break || (key == XK_Pause && control)) {
+      run.words.program_finished.store(true);
+    } else if (key == XK_Pause) {
+      pause();
+    }
+  }
+}
+
+void window_state::pause() {
+  run.words.program_suspended.store(true);
+  run.words.event_pending.store(true, std::memory_order_release);
+}
+
+void window_state::resume() {
+  run.words.program_suspended.store(false);
+  run.clock->wake();
+}
+
+bool window_state::is_close_request(const XEvent& event) const {
+  const XClientMessageEvent& message = event.xclient;
+  return event.type == ClientMessage && message.window == window &&
+         message.message_type == wm_protocols && message.format == 32 &&
+         Atom(message.data.l[0]) == wm_delete_window;
+}
+
+// The close button: the window stays, the run ends.
+bool window_state::filter_client_message(const XEvent& event) {
+  const bool close = is_close_request(event);
+  if (close) run.words.close_request.store(true);
+  return !close;
+}
+
+// While paused, the first key other than Pause and Break ends the pause and goes no further.
+bool window_state::filter_key_press(const XEvent& event) {
+  if (!run.words.program_suspended.load() || event.xkey.window != window) return true;
+  const KeyCode key = KeyCode(event.xkey.keycode);
+  if (key == pause_keycode || key == break_keycode) return true;
+  resume();
+  return false;
+}
+
+// Sleeps until an event arrives on either connection or the next redraw is due.
+void window_state::wait_for_events() {
+  XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return;
+  std::array<pollfd, 2> connections{{{ConnectionNumber(display), POLLIN, 0}, {-1, POLLIN, 0}}};
+  if (key_watch != nullptr) {
+    if (XEventsQueued(key_watch, QueuedAlready) > 0) return;
+    connections[1].fd = ConnectionNumber(key_watch);
+  }
+  const auto remaining = std::chrono::duration<double, std::milli>(next_redraw - clock_type::now());
+  const int timeout = remaining.count() > 0 ? int(std::ceil(remaining.count())) : 0;
+  poll(connections.data(), connections.size(), timeout);
+  key_watch_readable = (connections[1].revents & POLLIN) != 0;
+}
+
+void window_state::stay_held() {
+  hold.store(held);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+program_window::program_window(run_state& run, frame_ring& ring)
+    : state_(std::make_unique<window_state>(run, ring)) {}
+
+program_window::~program_window() = default;
+
+void program_window::run_event_loop() {
+  window_state& s = *state_;
+  if (s.hold.load() == hold_requested) s.stay_held();
+  s.create_window();
+  for (;;) {
+    if (s.hold.load() == hold_requested) s.stay_held();
+    s.take_key_watch_events();
+    glutMainLoopEvent();
+    s.wait_for_events();
+  }
+}
+
+void program_window::hold_for_exit() {
+  window_state& s = *state_;
+  if (std::this_thread::get_id() == s.main_thread) return;
+  int expected = running;
+  s.hold.compare_exchange_strong(expected, hold_requested);
+  const auto deadline = clock_type::now() + std::chrono::seconds(1);
+  while (s.hold.load() != held && clock_type::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace rt

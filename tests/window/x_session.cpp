@@ -1,0 +1,217 @@
+#include "x_session.hpp"
+
+#include <fcntl.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace window_tests {
+
+namespace {
+
+// Windows may vanish between a look and the next request; such errors are expected.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+std::vector<char*> c_strings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts a process with `environment` before the test's own; its standard output and
+// error go to /dev/null when `quiet`. It inherits every descriptor without close-on-exec.
+int spawn(std::vector<std::string> arguments, std::vector<std::string> environment, bool quiet) {
+  // The first of two settings of a name counts.
+  for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  // A group of its own, so that what it starts (a message box's process) ends with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t id = -1;
+  const int failed = posix_spawnp(&id, arguments[0].c_str(), &actions, &attributes,
+                                  c_strings(arguments).data(), c_strings(environment).data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + arguments[0]);
+  return id;
+}
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+child_process::child_process(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment)
+    : id_(spawn(arguments, environment, false)) {}
+
+child_process::~child_process() {
+  kill(-id_, SIGKILL);  // its process group: the process and whatever it started
+  if (!reaped_) waitpid(id_, &status_, 0);
+}
+
+bool child_process::running() {
+  if (!reaped_ && waitpid(id_, &status_, WNOHANG) == id_) reaped_ = true;
+  return !reaped_;
+}
+
+std::optional<int> child_process::wait_exit(std::chrono::milliseconds timeout) {
+  eventually([this] { return !running(); }, timeout);
+  if (!reaped_ || !WIFEXITED(status_)) return std::nullopt;
+  return WEXITSTATUS(status_);
+}
+
+x_session::x_session() {
+  int display_pipe[2];
+  if (pipe(display_pipe) != 0) throw std::runtime_error("no pipe");
+  fcntl(display_pipe[0], F_SETFD, FD_CLOEXEC);
+  server_id_ = spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                      "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                     {}, true);
+  close(display_pipe[1]);
+  std::string number;
+  pollfd readable{display_pipe[0], POLLIN, 0};
+  char digit = 0;
+  while (poll(&readable, 1, 20000) > 0 && read(display_pipe[0], &digit, 1) == 1 && digit != '\n') {
+    number += digit;
+  }
+  close(display_pipe[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  display_name_ = ":" + number;
+  XSetErrorHandler(ignore_x_errors);
+  connection_ = XOpenDisplay(display_name_.c_str());
+  if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_name_);
+  XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
+  XSync(connection_, False);
+}
+
+x_session::~x_session() {
+  if (connection_ != nullptr) XCloseDisplay(connection_);
+  kill(server_id_, SIGTERM);
+  waitpid(server_id_, nullptr, 0);
+}
+
+std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& arguments,
+                                                std::vector<std::string> environment) {
+  environment.push_back("DISPLAY=" + display_name_);
+  return std::make_unique<child_process>(arguments, environment);
+}
+
+bool x_session::run_tool(const std::vector<std::string>& arguments) {
+  child_process tool(arguments, {"DISPLAY=" + display_name_});
+  return tool.wait_exit(20s) == 0;
+}
+
+void x_session::take_creation_events() {
+  while (XPending(connection_) > 0) {
+    XEvent event;
+    XNextEvent(connection_, &event);
+    if (event.type == CreateNotify) {
+      created_.push_back({event.xcreatewindow.window,
+                          {event.xcreatewindow.width, event.xcreatewindow.height}});
+    }
+  }
+}
+
+// The bytes of WM_NAME, whichever encoding it is stored in (the tests' titles are ASCII).
+std::string x_session::title(Window window) {
+  XTextProperty name{};
+  if (XGetWMName(connection_, window, &name) == 0 || name.value == nullptr) return {};
+  std::string text(reinterpret_cast<const char*>(name.value), name.format == 8 ? name.nitems : 0);
+  XFree(name.value);
+  return text;
+}
+
+Window x_session::find_window(const std::string& wanted, std::chrono::milliseconds timeout) {
+  Window found = 0;
+  eventually(
+      [&] {
+        take_creation_events();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count) == 0) {
+          return false;
+        }
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+          if (title(children[i]) == wanted) found = children[i];
+        }
+        if (children != nullptr) XFree(children);
+        return found != 0;
+      },
+      timeout);
+  return found;
+}
+
+std::optional<window_geometry> x_session::geometry(Window window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
+  return window_geometry{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+std::optional<std::pair<int, int>> x_session::created_size(Window window) {
+  take_creation_events();
+  for (const auto& [created, size] : created_) {
+    if (created == window) return size;
+  }
+  return std::nullopt;
+}
+
+bool x_session::move_to_top_left(Window window) {
+  if (!run_tool({"xdotool", "windowmove", std::to_string(window), "0", "0"})) return false;
+  return eventually([&] {
+    const auto area = geometry(window);
+    return area && area->x == 0 && area->y == 0;
+  });
+}
+
+bool x_session::viewable(Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(connection_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool x_session::press_keys(Window window, const std::vector<std::string>& keys) {
+  // Only a window on the screen can take the focus.
+  if (!eventually([&] { return viewable(window); })) return false;
+  if (!run_tool({"xdotool", "windowfocus", "--sync", std::to_string(window)})) return false;
+  std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  return run_tool(command);
+}
+
+void x_session::send_close_request(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  // With no event mask the event goes to the client that made the window.
+  XSendEvent(connection_, window, False, NoEventMask, &event);
+  XFlush(connection_);
+}
+
+}  // namespace window_tests

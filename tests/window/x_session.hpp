@@ -1,0 +1,90 @@
+#pragma once
+// An X session for window tests: a private Xvfb server, processes started on it, the
+// command-line tools that drive it (xdotool, xwd) and a connection of the test's own that
+// finds windows, watches their creation and sends the close request a window manager
+// would send.
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace window_tests {
+
+using namespace std::chrono_literals;
+
+// Polls `done` every 20 ms until it holds or the time is up.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+
+// A process started by the test in a process group of its own; at the end the group is
+// killed, by its id, with whatever is left of it.
+class child_process {
+ public:
+  child_process(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  ~child_process();
+  child_process(const child_process&) = delete;
+  child_process& operator=(const child_process&) = delete;
+
+  // The exit code once the process has ended normally; nothing after the timeout or when
+  // a signal ended it.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s);
+  bool running();
+  int id() const { return id_; }
+
+ private:
+  int id_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+struct window_geometry {
+  int x, y, width, height;
+};
+
+class x_session {
+ public:
+  x_session();  // starts Xvfb on a free display; throws when it cannot
+  ~x_session();
+  x_session(const x_session&) = delete;
+  x_session& operator=(const x_session&) = delete;
+
+  const std::string& display_name() const { return display_name_; }
+  Display* connection() { return connection_; }
+
+  // Starts a program on this display, with `environment` added to the test's.
+  std::unique_ptr<child_process> start(const std::vector<std::string>& arguments,
+                                       std::vector<std::string> environment = {});
+  // Runs a tool on this display to its end; true when it exited with 0.
+  bool run_tool(const std::vector<std::string>& arguments);
+
+  // The first top-level window titled `title`, waiting for it; 0 when none appears.
+  Window find_window(const std::string& title, std::chrono::milliseconds timeout = 10s);
+  std::optional<window_geometry> geometry(Window window);
+  bool viewable(Window window);  // mapped, and so on the screen
+  std::string title(Window window);
+  // The size that each top-level window had when it was created, as seen since the
+  // session started.
+  std::optional<std::pair<int, int>> created_size(Window window);
+
+  // Without a window manager a window opens at -1, -1 unless told otherwise; moved to 0, 0
+  // all of it is on the screen.
+  bool move_to_top_left(Window window);
+  // Gives `window` the keyboard focus and presses keys (xdotool key names) one by one.
+  bool press_keys(Window window, const std::vector<std::string>& keys);
+  // What a window manager sends when the window's close button is pressed.
+  void send_close_request(Window window);
+
+ private:
+  void take_creation_events();
+
+  int server_id_ = -1;
+  std::string display_name_;
+  Display* connection_ = nullptr;
+  std::vector<std::pair<Window, std::pair<int, int>>> created_;
+};
+
+}  // namespace window_tests
