@@ -38,6 +38,7 @@ void halt_program_thread() {
 
 void request_exit(run_state& run) {
   run.words.exit_requested.store(true);
+  run.words.exit_requested.notify_all();
   run.words.event_pending.store(true, std::memory_order_release);
   run.clock->wake();
 }

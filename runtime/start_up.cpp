@@ -1,6 +1,7 @@
 #include "start_up.hpp"
 
 #include <X11/Xlib.h>
+#include <cstdlib>
 
 #include "frames.hpp"
 #include "housekeeping.hpp"
@@ -18,6 +19,9 @@ void run_program(main_routine routine) {
   // Threads besides the main one use X connections of their own: the lock keys and the
   // message boxes.
   XInitThreads();
+  // A software renderer would wake a pool of rasterizer threads for every frame; one
+  // 640-pixel-wide block gains nothing from them. Set before any thread starts.
+  setenv("LP_NUM_THREADS", "0", /*overwrite=*/0);
   platform::change_to_executable_folder();
 
   // The whole run lives in this frame, which the end of the process never unwinds.
@@ -40,7 +44,7 @@ void run_program(main_routine routine) {
 
   // They run until the process ends; nothing joins them.
   start_program_thread(run, std::move(routine)).detach();
-  start_timer_thread(run, clock).detach();
+  start_timer_thread(run).detach();
   start_housekeeping_thread(keeper, clock).detach();
   window.run_event_loop();
 }

@@ -2,9 +2,11 @@
 
 namespace rt {
 
-std::thread start_timer_thread(run_state& run, runtime_clock& clock) {
-  return std::thread([&run, &clock] {
-    while (!run.words.exit_requested.load()) clock.sleep_ms(timer_poll_ms);
+// No program arms a timed event, so the thread has nothing to do but stop with the others;
+// it sleeps until request_exit wakes it rather than polling.
+std::thread start_timer_thread(run_state& run) {
+  return std::thread([&run] {
+    run.words.exit_requested.wait(false);
     run.words.stop_mask.fetch_or(timer_thread_stopped);
   });
 }

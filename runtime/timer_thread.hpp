@@ -8,9 +8,6 @@
 
 namespace rt {
 
-// How often it looks for the end of the run; the shutdown waits for it at most this long.
-inline constexpr double timer_poll_ms = 50;
-
-std::thread start_timer_thread(run_state& run, runtime_clock& clock);
+std::thread start_timer_thread(run_state& run);
 
 }  // namespace rt

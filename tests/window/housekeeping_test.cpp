@@ -160,7 +160,7 @@ TEST_F(housekeeping_test, runs_beside_a_program_and_ends_the_run_when_asked) {
       end_statement();
     }
   });
-  std::thread timer = start_timer_thread(run, real);
+  std::thread timer = start_timer_thread(run);
   std::thread housekeeper = start_housekeeping_thread(keeper, real);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   run.words.close_request.store(true);

@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "runtime/glyphs.hpp"
 
@@ -119,6 +120,43 @@ std::string cells_text(const screen_image& image, int row, int column, int count
     text += code < 0 ? '?' : char(code);
   }
   return text;
+}
+
+std::string differences(const screen_image& image, const std::vector<expected_cells>& cells) {
+  std::ostringstream out;
+  for (const expected_cells& expected : cells) {
+    for (int i = 0; i < int(expected.text.size()); ++i) {
+      if (expected.row * rt::glyph_height > image.height ||
+          (expected.column + i) * rt::glyph_width > image.width) {
+        out << "row " << expected.row << " column " << expected.column + i << ": outside the "
+            << image.width << " x " << image.height << " window\n";
+        continue;
+      }
+      const decoded_cell cell = decode_cell(image, expected.row, expected.column + i);
+      if (cell.character != static_cast<unsigned char>(expected.text[i]) ||
+          cell.background != expected.background ||
+          (expected.text[i] != ' ' && cell.foreground != expected.foreground)) {
+        out << "row " << expected.row << " column " << expected.column + i << ": expected '"
+            << expected.text[i] << "' in " << expected.foreground << " on " << expected.background
+            << ", shows " << cell.character << " in " << cell.foreground << " on " << cell.background
+            << "\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+std::string differences_after_waiting(x_session& session, Window window, const std::filesystem::path& scratch_file,
+                                      const std::vector<expected_cells>& cells, std::chrono::milliseconds timeout) {
+  std::string last = "no screenshot";
+  eventually(
+      [&] {
+        const auto image = screenshot(session, window, scratch_file);
+        last = image ? differences(*image, cells) : "no screenshot";
+        return last.empty();
+      },
+      timeout);
+  return last;
 }
 
 }  // namespace window_tests

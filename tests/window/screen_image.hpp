@@ -39,4 +39,22 @@ decoded_cell decode_cell(const screen_image& image, int row, int column);
 // The characters of `count` cells from a cell, '?' for a cell that shows no glyph.
 std::string cells_text(const screen_image& image, int row, int column, int count);
 
+// A text expected at a cell (1-based) and the cells after it, in its colours; the
+// foreground of a blank is not looked at.
+struct expected_cells {
+  int row;
+  int column;
+  std::string text;
+  int foreground;
+  int background;
+};
+// Where the screen differs from the cells, one line per differing cell; empty when it shows
+// them all.
+std::string differences(const screen_image& image, const std::vector<expected_cells>& cells);
+// Takes screenshots until the window shows `cells`; the differences of the last one, or
+// "no screenshot", when the time is up.
+std::string differences_after_waiting(x_session& session, Window window, const std::filesystem::path& scratch_file,
+                                      const std::vector<expected_cells>& cells,
+                                      std::chrono::milliseconds timeout = 10s);
+
 }  // namespace window_tests

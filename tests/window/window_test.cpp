@@ -19,14 +19,6 @@
 namespace window_tests {
 namespace {
 
-struct expected_cells {
-  int row;
-  int column;
-  std::string text;
-  int foreground;
-  int background;
-};
-
 // What window_test_program prints on its text screen (the blinking cell and the cursor's
 // cell apart) and on its picture screen.
 const std::vector<expected_cells> text_screen_cells = {
@@ -45,26 +37,6 @@ const std::vector<expected_cells> picture_screen_cells = {
 constexpr int blinking_row = 10, blinking_column = 40;
 constexpr int cursor_row = 12, cursor_column = 5;
 
-// Where the screen differs from the cells, one line per differing cell; empty when it shows
-// them all.
-std::string differences(const screen_image& image, const std::vector<expected_cells>& cells) {
-  std::ostringstream out;
-  for (const expected_cells& expected : cells) {
-    for (int i = 0; i < int(expected.text.size()); ++i) {
-      const decoded_cell cell = decode_cell(image, expected.row, expected.column + i);
-      if (cell.character != static_cast<unsigned char>(expected.text[i]) ||
-          cell.background != expected.background ||
-          (expected.text[i] != ' ' && cell.foreground != expected.foreground)) {
-        out << "row " << expected.row << " column " << expected.column + i << ": expected '"
-            << expected.text[i] << "' in " << expected.foreground << " on " << expected.background
-            << ", shows " << cell.character << " in " << cell.foreground << " on " << cell.background
-            << "\n";
-      }
-    }
-  }
-  return out.str();
-}
-
 std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -76,10 +48,7 @@ class window_test : public ::testing::Test {
     char pattern[] = "/tmp/window_test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    // Under the sanitizers: Mesa and the X libraries are not instrumented, and a run ends
-    // by exit() with all its state still in use, which is no leak.
-    program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.string()},
-                              {"TSAN_OPTIONS=suppressions=" TSAN_SUPPRESSIONS, "ASAN_OPTIONS=detect_leaks=0"});
+    program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.string()});
     window_ = session_.find_window("Untitled");
     ASSERT_NE(window_, 0u) << "no window titled Untitled";
     ASSERT_TRUE(session_.move_to_top_left(window_));
@@ -91,12 +60,7 @@ class window_test : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  bool window_size_becomes(int width, int height) {
-    return eventually([&] {
-      const auto area = session_.geometry(window_);
-      return area && area->width == width && area->height == height;
-    });
-  }
+  bool window_size_becomes(int width, int height) { return session_.size_becomes(window_, width, height); }
 
   // The sizes the window asks a window manager to keep it within.
   std::pair<std::pair<int, int>, std::pair<int, int>> size_hints() {
@@ -108,15 +72,8 @@ class window_test : public ::testing::Test {
 
   std::optional<screen_image> shot() { return screenshot(session_, window_, folder_ / "shot.xwd"); }
 
-  // Retries screenshots until the window shows `cells`; the last differences otherwise.
   std::string differences_from(const std::vector<expected_cells>& cells) {
-    std::string last = "no screenshot";
-    eventually([&] {
-      const auto image = shot();
-      last = image ? differences(*image, cells) : "no screenshot";
-      return last.empty();
-    });
-    return last;
+    return differences_after_waiting(session_, window_, folder_ / "shot.xwd", cells);
   }
 
   bool press(const std::vector<std::string>& keys) { return session_.press_keys(window_, keys); }

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -116,6 +118,10 @@ x_session::~x_session() {
 std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& arguments,
                                                 std::vector<std::string> environment) {
   environment.push_back("DISPLAY=" + display_name_);
+  // For builds with the sanitizers: Mesa and the X libraries are not instrumented, and a
+  // run ends by exit() with all its state still in use, which is no leak.
+  environment.push_back("TSAN_OPTIONS=suppressions=" TSAN_SUPPRESSIONS);
+  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return std::make_unique<child_process>(arguments, environment);
 }
 
@@ -192,6 +198,15 @@ bool x_session::viewable(Window window) {
   return XGetWindowAttributes(connection_, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+bool x_session::size_becomes(Window window, int width, int height, std::chrono::milliseconds timeout) {
+  return eventually(
+      [&] {
+        const auto area = geometry(window);
+        return area && area->width == width && area->height == height;
+      },
+      timeout);
+}
+
 bool x_session::press_keys(Window window, const std::vector<std::string>& keys) {
   // Only a window on the screen can take the focus.
   if (!eventually([&] { return viewable(window); })) return false;
@@ -212,6 +227,34 @@ void x_session::send_close_request(Window window) {
   // With no event mask the event goes to the client that made the window.
   XSendEvent(connection_, window, False, NoEventMask, &event);
   XFlush(connection_);
+}
+
+copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable) {
+  char pattern[] = "/tmp/program_run.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
+  folder_ = pattern;
+  try {
+    const std::filesystem::path copy = folder_ / executable.filename();
+    std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
+    process_ = session.start({copy.string()});
+    window_ = session.find_window("Untitled");
+    if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
+    if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
+  } catch (...) {
+    process_.reset();
+    std::filesystem::remove_all(folder_);
+    throw;
+  }
+}
+
+copied_program_run::~copied_program_run() {
+  process_.reset();
+  std::filesystem::remove_all(folder_);
+}
+
+std::string copied_program_run::file(const std::string& name) const {
+  std::ifstream in(folder_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace window_tests

@@ -65,6 +65,8 @@ class x_session {
   Window find_window(const std::string& title, std::chrono::milliseconds timeout = 10s);
   std::optional<window_geometry> geometry(Window window);
   bool viewable(Window window);  // mapped, and so on the screen
+  // Waits until the window has this size.
+  bool size_becomes(Window window, int width, int height, std::chrono::milliseconds timeout = 10s);
   std::string title(Window window);
   // The size that each top-level window had when it was created, as seen since the
   // session started.
@@ -85,6 +87,29 @@ class x_session {
   std::string display_name_;
   Display* connection_ = nullptr;
   std::vector<std::pair<Window, std::pair<int, int>>> created_;
+};
+
+// A run of one of the real executables from a copy of it in a fresh folder of its own: the
+// programs resolve typed file names in their executable's folder, which is then that
+// folder. A copy and not a link, since the executable's path is read through links. The
+// run's window is found and moved to the top left; the constructor throws when that fails.
+class copied_program_run {
+ public:
+  copied_program_run(x_session& session, const std::filesystem::path& executable);
+  ~copied_program_run();  // ends the run and removes the folder with all in it
+  copied_program_run(const copied_program_run&) = delete;
+  copied_program_run& operator=(const copied_program_run&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  Window window() const { return window_; }
+  child_process& process() { return *process_; }
+  // The bytes of a file of the folder, empty when it cannot be read.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::unique_ptr<child_process> process_;
+  Window window_ = 0;
 };
 
 }  // namespace window_tests
