@@ -207,13 +207,21 @@ bool x_session::size_becomes(Window window, int width, int height, std::chrono::
       timeout);
 }
 
-bool x_session::press_keys(Window window, const std::vector<std::string>& keys) {
+bool x_session::focus(Window window) {
   // Only a window on the screen can take the focus.
   if (!eventually([&] { return viewable(window); })) return false;
-  if (!run_tool({"xdotool", "windowfocus", "--sync", std::to_string(window)})) return false;
+  return run_tool({"xdotool", "windowfocus", "--sync", std::to_string(window)});
+}
+
+bool x_session::press_keys(Window window, const std::vector<std::string>& keys) {
+  if (!focus(window)) return false;
   std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
   command.insert(command.end(), keys.begin(), keys.end());
   return run_tool(command);
+}
+
+bool x_session::type_text(Window window, const std::string& text) {
+  return focus(window) && run_tool({"xdotool", "type", "--delay", "40", text});
 }
 
 void x_session::send_close_request(Window window) {
@@ -232,8 +240,10 @@ void x_session::send_close_request(Window window) {
 copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable) {
   char pattern[] = "/tmp/program_run.XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-  folder_ = pattern;
+  root_ = pattern;
+  folder_ = root_ / "program";
   try {
+    std::filesystem::create_directory(folder_);
     const std::filesystem::path copy = folder_ / executable.filename();
     std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
     process_ = session.start({copy.string()});
@@ -242,14 +252,14 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
     if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
   } catch (...) {
     process_.reset();
-    std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(root_);
     throw;
   }
 }
 
 copied_program_run::~copied_program_run() {
   process_.reset();
-  std::filesystem::remove_all(folder_);
+  std::filesystem::remove_all(root_);
 }
 
 std::string copied_program_run::file(const std::string& name) const {

@@ -77,11 +77,14 @@ class x_session {
   bool move_to_top_left(Window window);
   // Gives `window` the keyboard focus and presses keys (xdotool key names) one by one.
   bool press_keys(Window window, const std::vector<std::string>& keys);
+  // Gives `window` the keyboard focus and types the text's characters one by one.
+  bool type_text(Window window, const std::string& text);
   // What a window manager sends when the window's close button is pressed.
   void send_close_request(Window window);
 
  private:
   void take_creation_events();
+  bool focus(Window window);
 
   int server_id_ = -1;
   std::string display_name_;
@@ -96,17 +99,21 @@ class x_session {
 class copied_program_run {
  public:
   copied_program_run(x_session& session, const std::filesystem::path& executable);
-  ~copied_program_run();  // ends the run and removes the folder with all in it
+  ~copied_program_run();  // ends the run and removes its folders with all in them
   copied_program_run(const copied_program_run&) = delete;
   copied_program_run& operator=(const copied_program_run&) = delete;
 
+  // The folder of the copy, which holds nothing else but what the run makes.
   const std::filesystem::path& folder() const { return folder_; }
+  // A file for the test's own use, outside that folder.
+  std::filesystem::path scratch_file() const { return root_ / "scratch"; }
   Window window() const { return window_; }
   child_process& process() { return *process_; }
   // The bytes of a file of the folder, empty when it cannot be read.
   std::string file(const std::string& name) const;
 
  private:
+  std::filesystem::path root_;
   std::filesystem::path folder_;
   std::unique_ptr<child_process> process_;
   Window window_ = 0;
