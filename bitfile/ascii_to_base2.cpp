@@ -50,6 +50,12 @@ section bitfile_program::ascii_to_base2() {
     rt::end_statement();
     ascii_byte_display();
   }
+  return write_output();
+}
+
+// The end of both passes: the whole output in one write, every file closed, the whole
+// screen as the band again, then the restart.
+section bitfile_program::write_output() {
   rt::put_block_to_file(new_file_number, output_data);
   rt::end_statement();
   rt::close_file();

@@ -46,13 +46,7 @@ section bitfile_program::base2_to_ascii() {
     rt::end_statement();
     base2_byte_display();
   }
-  rt::put_block_to_file(new_file_number, output_data);
-  rt::end_statement();
-  rt::close_file();
-  rt::end_statement();
-  rt::set_text_window();
-  rt::end_statement();
-  return section::restart;
+  return write_output();
 }
 
 void bitfile_program::base2_byte_display() {

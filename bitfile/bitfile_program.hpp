@@ -39,6 +39,7 @@ class bitfile_program {
   section open_new_file();
   section ascii_to_base2();
   section base2_to_ascii();
+  section write_output();
   section restart();
   section error_handler();
   // Shows the current byte on rows 12 to 16 after its step, in mode A and in mode B.

@@ -15,12 +15,7 @@ constexpr int blank_code = 32;
 }  // namespace
 
 auto pixeltext_program::ask_existing_file() -> section {
-  rt::set_text_window(9, 24);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
-  rt::clear_screen();
-  rt::end_statement();
+  clear_prompt_band(9, 24);
   rt::locate_cursor(24, 29);
   rt::end_statement();
   rt::set_color(colour::bright_white);

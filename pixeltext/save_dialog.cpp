@@ -22,12 +22,7 @@ auto pixeltext_program::save_bits_dialog() -> section {
 }
 
 auto pixeltext_program::ask_save() -> section {
-  rt::set_text_window(3, 24);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
-  rt::clear_screen();
-  rt::end_statement();
+  clear_prompt_band(3, 24);
   rt::set_color(colour::green);
   rt::end_statement();
   print_item(texts::save_question);
@@ -47,12 +42,7 @@ auto pixeltext_program::ask_save() -> section {
 }
 
 auto pixeltext_program::ask_new_file() -> section {
-  rt::set_text_window(6, 24);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
-  rt::clear_screen();
-  rt::end_statement();
+  clear_prompt_band(6, 24);
   rt::set_color(colour::green);
   rt::end_statement();
   print_item(texts::new_file_prompt);

@@ -5,6 +5,7 @@
 #include <source_location>
 #include <string_view>
 
+#include "pixeltext/screen_texts.hpp"
 #include "runtime/keyboard.hpp"
 #include "runtime/program_string.hpp"
 #include "runtime/run.hpp"
@@ -37,6 +38,17 @@ inline void poll_key(rt::program_string& key, source_line line = source_line::cu
 inline void read_line(rt::program_string& target, source_line line = source_line::current()) {
   rt::input_fields(target, rt::input_form::whole_line);
   if (rt::run_is_ending()) rt::halt_program_thread();
+  rt::end_statement(line);
+}
+
+// The start of every prompt: its band of rows, the foreground colour 14 and the band
+// cleared.
+inline void clear_prompt_band(int top, int bottom, source_line line = source_line::current()) {
+  rt::set_text_window(top, bottom);
+  rt::end_statement(line);
+  rt::set_color(colour::yellow);
+  rt::end_statement(line);
+  rt::clear_screen();
   rt::end_statement(line);
 }
 
