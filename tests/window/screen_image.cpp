@@ -146,8 +146,10 @@ std::string differences(const screen_image& image, const std::vector<expected_ce
   return out.str();
 }
 
-std::string differences_after_waiting(x_session& session, Window window, const std::filesystem::path& scratch_file,
-                                      const std::vector<expected_cells>& cells, std::chrono::milliseconds timeout) {
+std::string differences_after_waiting(x_session& session, Window window,
+                                      const std::filesystem::path& scratch_file,
+                                      const std::vector<expected_cells>& cells,
+                                      std::chrono::milliseconds timeout) {
   std::string last = "no screenshot";
   eventually(
       [&] {

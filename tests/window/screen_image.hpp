@@ -53,7 +53,8 @@ struct expected_cells {
 std::string differences(const screen_image& image, const std::vector<expected_cells>& cells);
 // Takes screenshots until the window shows `cells`; the differences of the last one, or
 // "no screenshot", when the time is up.
-std::string differences_after_waiting(x_session& session, Window window, const std::filesystem::path& scratch_file,
+std::string differences_after_waiting(x_session& session, Window window,
+                                      const std::filesystem::path& scratch_file,
                                       const std::vector<expected_cells>& cells,
                                       std::chrono::milliseconds timeout = 10s);
 

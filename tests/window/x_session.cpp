@@ -247,7 +247,7 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
     const std::filesystem::path copy = folder_ / executable.filename();
     std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
     process_ = session.start({copy.string()});
-    window_ = session.find_window("Untitled");
+    window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
     if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
     if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
   } catch (...) {

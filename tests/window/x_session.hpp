@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ class copied_program_run {
   copied_program_run(const copied_program_run&) = delete;
   copied_program_run& operator=(const copied_program_run&) = delete;
 
-  // The folder of the copy, which holds nothing else but what the run makes.
+  // The folder of the copy: the run's current directory.
   const std::filesystem::path& folder() const { return folder_; }
   // A file for the test's own use, outside that folder.
   std::filesystem::path scratch_file() const { return root_ / "scratch"; }

@@ -1,0 +1,145 @@
+// bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
+// a Base-2 file and back by typing, and the close button at the file prompts. Each test
+// starts its own X server and runs its own copy of the executable.
+
+// GoogleTest first: the X headers define None and other macros that it would not survive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bitset>
+#include <fstream>
+
+#include "screen_image.hpp"
+#include "x_session.hpp"
+
+namespace window_tests {
+namespace {
+
+const std::vector<expected_cells> main_menu_cells = {
+    {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9, 0},
+    {3, 1, "<A>", 14, 0},
+    {3, 4, "SCII to Base-2 File OR ", 2, 0},
+    {3, 27, "<B>", 14, 0},
+    {3, 30, "ase-2 to ASCII File: ", 2, 0},
+    {24, 30, "Hit <Enter> to Quit", 15, 0},
+    {2, 1, std::string(80, ' '), -1, 0},
+    {3, 52, std::string(29, ' '), -1, 0},  // the cursor blinks in column 51
+    {6, 1, std::string(80, ' '), -1, 0},   // no prompt of an earlier pass
+    {9, 1, std::string(80, ' '), -1, 0},
+    {25, 1, std::string(80, ' '), -1, 0},
+};
+const std::vector<expected_cells> existing_file_prompt_cells = {
+    {6, 1, "EXISTING FileName [d][\\path\\]FileName: ", 2, 0},
+    {24, 1, std::string(80, ' '), -1, 0},
+};
+const std::vector<expected_cells> new_file_prompt_cells = {
+    {9, 1, "NEW FileName [d][\\path\\]FileName: ", 2, 0},
+};
+
+// Each byte as its eight bits, the most significant first.
+std::string base2_of(const std::string& bytes) {
+  std::string bits;
+  for (const unsigned char byte : bytes) bits += std::bitset<8>(byte).to_string();
+  return bits;
+}
+
+// How long a step may take on a loaded machine under the sanitizers; a step that works
+// takes well under a second.
+constexpr auto patience = 30s;
+
+class bitfile_window_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE));
+    ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 400, patience));
+  }
+
+  std::string differences_from(const std::vector<expected_cells>& cells) {
+    return differences_after_waiting(session_, run_->window(), run_->scratch_file(), cells, patience);
+  }
+  bool press(const std::vector<std::string>& keys) { return session_.press_keys(run_->window(), keys); }
+  bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
+
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(run_->folder() / name, std::ios::binary) << bytes;
+  }
+  // What the user types for one conversion, from the main menu: the mode, the existing
+  // name and the new name, each prompt awaited. The run is back at the main menu after it.
+  void convert(const std::string& mode_key, const std::string& existing_name, const std::string& new_name) {
+    ASSERT_TRUE(press({mode_key}));
+    ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+    ASSERT_TRUE(type(existing_name));
+    ASSERT_TRUE(press({"Return"}));
+    ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+    ASSERT_TRUE(type(new_name));
+    ASSERT_TRUE(press({"Return"}));
+    ASSERT_EQ(differences_from(main_menu_cells), "") << "no main menu after the conversion";
+  }
+  std::vector<std::string> files_in_folder() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run_->folder())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  x_session session_;
+  std::unique_ptr<copied_program_run> run_;
+};
+
+TEST_F(bitfile_window_test, main_menu_shows_its_texts_in_their_colours_at_their_cells) {
+  EXPECT_EQ(differences_from(main_menu_cells), "");
+}
+
+TEST_F(bitfile_window_test, file_converted_to_base2_and_back_gives_its_bytes_again) {
+  const std::string original{"Hi,\tbits!\r\n\0\x7f\x80\xff", 14};
+  write_file("original.dat", original);
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+
+  ASSERT_NO_FATAL_FAILURE(convert("a", "original.dat", "base2.txt"));
+  const std::string base2 = run_->file("base2.txt");
+  EXPECT_EQ(base2.size(), 8 * original.size());
+  EXPECT_EQ(base2, base2_of(original));
+
+  ASSERT_NO_FATAL_FAILURE(convert("b", "base2.txt", "restored.dat"));
+  EXPECT_EQ(run_->file("restored.dat"), original);
+  EXPECT_EQ(run_->file("original.dat"), original);
+}
+
+// The close button while a prompt waits with a name typed but not entered.
+struct close_case {
+  const char* name;
+  std::vector<std::string> names_entered;  // before the prompt at which the window is closed
+  std::vector<expected_cells> prompt;
+  int echo_row, echo_column;  // where that prompt echoes the name
+};
+
+class bitfile_close_test : public bitfile_window_test, public ::testing::WithParamInterface<close_case> {};
+
+TEST_P(bitfile_close_test, ends_the_run_with_exit_code_zero_and_creates_no_file) {
+  const close_case& at = GetParam();
+  write_file("original.dat", "abc");
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"a"}));
+  for (const std::string& name : at.names_entered) {
+    ASSERT_TRUE(type(name));
+    ASSERT_TRUE(press({"Return"}));
+  }
+  ASSERT_EQ(differences_from(at.prompt), "");
+  ASSERT_TRUE(type("typed.txt"));
+  ASSERT_EQ(differences_from({{at.echo_row, at.echo_column, "typed.txt", 14, 0}}), "");
+
+  session_.send_close_request(run_->window());
+  EXPECT_EQ(run_->process().wait_exit(patience), 0);
+  EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"bitfile", "original.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    prompts, bitfile_close_test,
+    ::testing::Values(close_case{"existing_file_prompt", {}, existing_file_prompt_cells, 6, 40},
+                      close_case{"new_file_prompt", {"original.dat"}, new_file_prompt_cells, 9, 35}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace window_tests

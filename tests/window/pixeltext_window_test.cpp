@@ -1,0 +1,167 @@
+// pixeltext as its user sees it, in a window under Xvfb: the main menu, a typed text saved
+// as a bit file and drawn again by the viewer, and the close button in the editor. Each
+// test starts its own X server and runs its own copy of the executable.
+
+// GoogleTest first: the X headers define None and other macros that it would not survive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <sstream>
+
+#include "runtime/glyphs.hpp"
+#include "screen_image.hpp"
+#include "x_session.hpp"
+
+namespace window_tests {
+namespace {
+
+const std::vector<expected_cells> main_menu_cells = {
+    {1, 24, "TEXT TO PIXELS & PIXELS TO TEXT", 9, 0},
+    {3, 1, "<T>", 14, 0},
+    {3, 4, "ext to Pixels or ", 2, 0},
+    {3, 21, "<P>", 14, 0},
+    {3, 24, "ixels to Text: ", 2, 0},
+    {24, 30, "Hit <Enter> to Quit", 15, 0},
+    {2, 1, std::string(80, ' '), -1, 0},
+    {3, 40, std::string(41, ' '), -1, 0},  // the cursor blinks in column 39
+    {25, 1, std::string(80, ' '), -1, 0},
+};
+const std::vector<expected_cells> editor_cells = {
+    {24, 15, "Start Typing Above This Line - Hit <Esc> When Done", 15, 0},
+};
+const std::vector<expected_cells> save_question_cells = {
+    {1, 24, "TEXT TO PIXELS & PIXELS TO TEXT", 9, 0},
+    {3, 1, "Save Binary Pixel Data to New File? ", 2, 0},
+    {3, 37, "(Y/N)", 14, 0},
+};
+const std::vector<expected_cells> new_file_prompt_cells = {
+    {3, 37, "<Y>  ", 14, 0},
+    {6, 1, "NEW File [d:][\\path\\]FileName.txt: ", 2, 0},
+};
+const std::vector<expected_cells> existing_file_prompt_cells = {
+    {3, 39, "<P>", 14, 0},
+    {9, 1, "EXISTING File [d:][\\path\\]FileName.txt: ", 2, 0},
+    {24, 29, "Hit <Enter> to Go Back", 15, 0},
+};
+constexpr int hint_row = 29, hint_column = 29;
+const std::vector<expected_cells> viewer_hint_cells = {
+    {hint_row, 1, std::string(hint_column - 1, ' '), -1, 0},
+    {hint_row, hint_column, "Hit <Enter> to Restart", 15, 0},
+    {hint_row, 51, std::string(30, ' '), -1, 0},
+};
+constexpr std::uint32_t lit_pixel_rgb = 0xFFFF55;  // palette 14
+constexpr int picture_width = 640;
+
+// The glyph pixels that a text lights, wherever it stands.
+std::size_t lit_pixels_of(const std::string& text) {
+  std::size_t count = 0;
+  for (const unsigned char code : text) {
+    for (int y = 0; y < rt::glyph_height; ++y) {
+      count += std::size_t(std::popcount(rt::glyph_rows[code * rt::glyph_height + y]));
+    }
+  }
+  return count;
+}
+
+bool in_hint_cells(int x, int y) {
+  return y / rt::glyph_height == hint_row - 1 && x / rt::glyph_width >= hint_column - 1 &&
+         x / rt::glyph_width < hint_column - 1 + int(std::string_view("Hit <Enter> to Restart").size());
+}
+
+// Where the viewer's picture differs from a bit file: character k of the file is the pixel
+// ((k - 1) mod 640, (k - 1) div 640), yellow for a "1"; every other pixel but those of the
+// hint's cells is black. Empty when it shows the file.
+std::string picture_differences(const screen_image& image, const std::string& bits) {
+  std::ostringstream out;
+  int differing = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (in_hint_cells(x, y)) continue;
+      const std::size_t k = std::size_t(y) * picture_width + std::size_t(x);
+      const std::uint32_t expected = k < bits.size() && bits[k] == '1' ? lit_pixel_rgb : 0;
+      if (image.at(x, y) != expected && differing++ < 10) {
+        out << "pixel (" << x << ", " << y << "): expected " << std::hex << expected << ", shows "
+            << image.at(x, y) << std::dec << "\n";
+      }
+    }
+  }
+  if (differing > 10) out << "and " << differing - 10 << " more\n";
+  return out.str();
+}
+
+// How long a step may take on a loaded machine under the sanitizers; a step that works
+// takes well under a second.
+constexpr auto patience = 30s;
+
+class pixeltext_window_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, PIXELTEXT_EXECUTABLE));
+    ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 400, patience));
+  }
+
+  std::string differences_from(const std::vector<expected_cells>& cells) {
+    return differences_after_waiting(session_, run_->window(), run_->scratch_file(), cells, patience);
+  }
+  bool press(const std::vector<std::string>& keys) { return session_.press_keys(run_->window(), keys); }
+  bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
+
+  x_session session_;
+  std::unique_ptr<copied_program_run> run_;
+};
+
+TEST_F(pixeltext_window_test, main_menu_shows_its_texts_in_their_colours_at_their_cells) {
+  EXPECT_EQ(differences_from(main_menu_cells), "");
+}
+
+TEST_F(pixeltext_window_test, typed_text_is_saved_as_a_bit_file_that_the_viewer_draws_in_yellow) {
+  const std::string text = "Hi 5";
+  const std::string name = "hi.bits";
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"t"}));
+  ASSERT_EQ(differences_from(editor_cells), "");
+  ASSERT_TRUE(type(text));
+  ASSERT_EQ(differences_from({{1, 1, text, 7, 0}}), "");
+  ASSERT_TRUE(press({"Escape"}));
+  ASSERT_EQ(differences_from(save_question_cells), "");
+  ASSERT_TRUE(press({"y"}));
+  ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+  ASSERT_TRUE(type(name));
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_EQ(differences_from(main_menu_cells), "") << "no main menu after the save";
+
+  const std::string bits = run_->file(name);
+  ASSERT_FALSE(bits.empty());
+  EXPECT_EQ(bits.find_first_not_of("01"), std::string::npos);
+  EXPECT_EQ(bits.size() % 8, 0u);
+  EXPECT_EQ(std::size_t(std::count(bits.begin(), bits.end(), '1')), lit_pixels_of(text));
+
+  ASSERT_TRUE(press({"p"}));
+  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+  ASSERT_TRUE(type(name));
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 480, patience));
+  EXPECT_EQ(differences_from(viewer_hint_cells), "");
+  // The picture builds up while it is drawn.
+  std::string last = "no screenshot";
+  eventually([&] {
+    const auto image = screenshot(session_, run_->window(), run_->scratch_file());
+    last = image ? picture_differences(*image, bits) : "no screenshot";
+    return last.empty();
+  }, patience);
+  EXPECT_EQ(last, "");
+  EXPECT_EQ(run_->file(name), bits) << "the viewer changed the file";
+}
+
+TEST_F(pixeltext_window_test, close_button_in_the_editor_ends_the_run_with_exit_code_zero) {
+  ASSERT_TRUE(press({"t"}));
+  ASSERT_EQ(differences_from(editor_cells), "");
+  ASSERT_TRUE(type("ab"));
+  ASSERT_EQ(differences_from({{1, 1, "ab", 7, 0}}), "");
+  session_.send_close_request(run_->window());
+  EXPECT_EQ(run_->process().wait_exit(patience), 0);
+}
+
+}  // namespace
+}  // namespace window_tests
