@@ -68,34 +68,19 @@ section bitfile_program::write_output() {
 void bitfile_program::ascii_byte_display() {
   rt::locate_cursor(12, 1);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::byte_number_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::byte_number_label);
   print_item(rt::concat_strings(rt::int32_to_text(position), " "), rt::line_end::newline);
   rt::end_statement();
   print_item("", rt::line_end::newline);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::decimal_value_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::decimal_value_label);
   print_item(rt::concat_strings(rt::int32_to_text(rt::first_char_code(current_char)), " "));
   rt::end_statement();
   print_item(rt::space_string(2), rt::line_end::newline);
   rt::end_statement();
   print_item("", rt::line_end::newline);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::hex_value_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::hex_value_label);
   const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
   rt::end_statement();
   if (hex.size() == 1) {

@@ -52,12 +52,7 @@ section bitfile_program::base2_to_ascii() {
 void bitfile_program::base2_byte_display() {
   rt::locate_cursor(12, 1);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::byte_number_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::byte_number_label);
   // The number of groups before this one: the first group shows none.
   if (position == 1) {
     print_item("", rt::line_end::newline);
@@ -67,22 +62,12 @@ void bitfile_program::base2_byte_display() {
   rt::end_statement();
   print_item("", rt::line_end::newline);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::binary_value_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::binary_value_label);
   print_item(bit_group, rt::line_end::newline);
   rt::end_statement();
   print_item("", rt::line_end::newline);
   rt::end_statement();
-  rt::set_color(colour::bright_white);
-  rt::end_statement();
-  print_item(texts::decimal_value_label);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
+  print_label(texts::decimal_value_label);
   print_item(rt::concat_strings(rt::int32_to_text(rt::first_char_code(converted_piece)), " "));
   rt::end_statement();
   print_item(rt::space_string(2));

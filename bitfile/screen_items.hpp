@@ -3,8 +3,10 @@
 // writes every one of them.
 
 #include <array>
+#include <source_location>
 #include <string_view>
 
+#include "runtime/run.hpp"
 #include "runtime/screen.hpp"
 
 namespace bitfile {
@@ -47,6 +49,17 @@ inline constexpr std::string_view binary_value_label = " Binary Value: ";
 inline void print_item(std::string_view text, rt::line_end end = rt::line_end::none) {
   rt::wrap_before_print(text);
   rt::print_string(text, end);
+}
+
+// A label of the byte display in bright white, leaving yellow set for its value.
+inline void print_label(std::string_view label,
+                        std::source_location line = std::source_location::current()) {
+  rt::set_color(colour::bright_white);
+  rt::end_statement(line);
+  print_item(label);
+  rt::end_statement(line);
+  rt::set_color(colour::yellow);
+  rt::end_statement(line);
 }
 
 }  // namespace bitfile
