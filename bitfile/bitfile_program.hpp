@@ -8,6 +8,7 @@
 // rt::error_handler_entry, which the dispatcher catches to run error_handler.
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/program_string.hpp"
 
@@ -77,6 +78,7 @@ class bitfile_program {
 
  private:
   section run_section(section which);
+  void read_file_name(int top, std::string_view prompt, rt::program_string& name);
 };
 
 }  // namespace bitfile

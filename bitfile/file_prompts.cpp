@@ -21,22 +21,29 @@ constexpr std::int64_t longest_file = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
-section bitfile_program::ask_existing_file() {
-  rt::set_text_window(6, 24);
+// Both file prompts: the band from `top` to row 24 cleared, the prompt, then the name typed
+// as one input field, without blanks at either end. The program thread stops here when the
+// run ends during the input.
+void bitfile_program::read_file_name(int top, std::string_view prompt, rt::program_string& name) {
+  rt::set_text_window(top, 24);
   rt::end_statement();
   rt::clear_screen();
   rt::end_statement();
   rt::set_color(colour::green);
   rt::end_statement();
-  print_item(texts::existing_file_prompt);
+  print_item(prompt);
   rt::end_statement();
   rt::set_color(colour::yellow);
   rt::end_statement();
-  rt::input_fields(existing_name, rt::input_form::one_field);
+  rt::input_fields(name, rt::input_form::one_field);
   if (rt::run_is_ending()) rt::halt_program_thread();
   rt::end_statement();
-  rt::assign_string(existing_name, rt::trim_left_spaces(rt::trim_right_spaces(existing_name)));
+  rt::assign_string(name, rt::trim_left_spaces(rt::trim_right_spaces(name)));
   rt::end_statement();
+}
+
+section bitfile_program::ask_existing_file() {
+  read_file_name(6, texts::existing_file_prompt, existing_name);
   if (rt::strings_equal(existing_name, "")) return section::main_menu;
   if (!rt::file_exists(existing_name)) return section::ask_existing_file;
   return section::read_existing_file;
@@ -68,21 +75,7 @@ section bitfile_program::read_existing_file() {
 }
 
 section bitfile_program::ask_new_file() {
-  rt::set_text_window(9, 24);
-  rt::end_statement();
-  rt::clear_screen();
-  rt::end_statement();
-  rt::set_color(colour::green);
-  rt::end_statement();
-  print_item(texts::new_file_prompt);
-  rt::end_statement();
-  rt::set_color(colour::yellow);
-  rt::end_statement();
-  rt::input_fields(new_name, rt::input_form::one_field);
-  if (rt::run_is_ending()) rt::halt_program_thread();
-  rt::end_statement();
-  rt::assign_string(new_name, rt::trim_left_spaces(rt::trim_right_spaces(new_name)));
-  rt::end_statement();
+  read_file_name(9, texts::new_file_prompt, new_name);
   if (rt::strings_equal(new_name, "")) return section::ask_existing_file;
   if (rt::file_exists(new_name)) return section::ask_new_file;
   return section::open_new_file;
