@@ -2,8 +2,9 @@
 // Program strings and their operations.
 //
 // A program string is a counted byte string: a length and that many bytes, each 0 to 255,
-// no terminator. std::string is exactly that, and its append is amortised O(1), which the
-// scan (307,200 one-byte appends) and both conversions rely on. Results of the operations
+// no terminator. std::basic_string is exactly that, and its append is amortised O(1), which
+// the scan (307,200 one-byte appends) and both conversions rely on; its large buffers live
+// on huge pages (large_blocks.hpp). Results of the operations
 // are ordinary C++ temporaries: they are released at the end of the full expression, which
 // is the statement that made them.
 //
@@ -14,9 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "large_blocks.hpp"
+
 namespace rt {
 
-using program_string = std::string;
+using program_string = std::basic_string<char, std::char_traits<char>, large_block_allocator<char>>;
 
 // Truth value of the programs: -1 is true, 0 is false.
 using truth = std::int16_t;
@@ -73,6 +76,10 @@ inline truth strings_equal(std::string_view left, std::string_view right) {
   }
   return true_value;
 }
+// For C++ code around the programs (tests, the harness): a program string equals a
+// std::string or a view of the same bytes. A std::string has another allocator type, so the
+// standard's own comparison does not take the two.
+inline bool operator==(const program_string& left, std::string_view right) { return std::string_view(left) == right; }
 inline truth string_greater(std::string_view left, std::string_view right) {
   return left > right ? true_value : false_value;
 }

@@ -72,10 +72,10 @@ TEST_F(nibble_table_test, an_error_pending_at_the_call_gives_the_empty_string_an
 
 TEST_F(nibble_table_test, the_result_is_a_copy_of_its_own) {
   std::string bits = "1100";
-  std::string digit = bits_to_hex_digit(bits);
+  rt::program_string digit = bits_to_hex_digit(bits);
   EXPECT_EQ(bits, "1100");
   digit[0] = 'X';
-  std::string again = hex_digit_to_bits("C");
+  rt::program_string again = hex_digit_to_bits("C");
   again[0] = '0';
   EXPECT_EQ(bits_to_hex_digit("1100"), "C");
   EXPECT_EQ(hex_digit_to_bits("C"), "1100");

@@ -259,7 +259,7 @@ TEST_P(EditorRandomKeys, NeverScrollAndKeepTheLastCellEmpty) {
     session.press({key});
     ASSERT_TRUE(session.idle()) << session.dump();
 
-    const std::string& text = session.program.typed_text;
+    const rt::program_string& text = session.program.typed_text;
     ASSERT_LE(text.size(), window_cells) << "step " << step;
     const text_layout layout = lay_out(text);
     ASSERT_FALSE(layout.overflows) << "step " << step;

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SaveEmptyName, testing::Values("\r", "    \r"));
 TEST(SaveDialog, WritesExactlyTheBitTextAndReturnsToTheMenu) {
   pixeltext_session session;
   reach_prompt(session, "Hello");
-  const std::string bits = session.program.bit_string;
+  const std::string bits(session.program.bit_string);
   ASSERT_EQ(bits, expected_bits("Hello"));
   session.harness.type("  hello bits  \r");
   ASSERT_TRUE(session.idle());

@@ -35,7 +35,7 @@ TEST_P(ScanExample, GivesTheKnownBitText) {
   const example_case& example = GetParam();
   pixeltext_session session;
   type_and_scan(session, example.text);
-  const std::string& bits = session.program.bit_string;
+  const rt::program_string& bits = session.program.bit_string;
   expect_bit_text(bits);
   EXPECT_EQ(bits.size(), example.length);
   EXPECT_EQ(bits.find('1') + 1, example.first_one);

@@ -131,7 +131,7 @@ TEST(ReadKeyNowait, GivesTheKeyTextOrNothing) {
       },
       std::filesystem::temp_directory_path());
   ASSERT_TRUE(run.wait_idle());
-  EXPECT_EQ(keys, (std::vector<rt::program_string>{"", std::string("\0H", 2), "k", ""}));
+  EXPECT_EQ(keys, (std::vector<rt::program_string>{"", rt::program_string("\0H", 2), "k", ""}));
 }
 
 }  // namespace

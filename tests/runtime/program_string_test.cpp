@@ -20,7 +20,7 @@ constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
 struct string_case {
   const char* what;
   program_string actual;
-  program_string expected;
+  std::string expected;
 };
 
 void expect_cases(std::initializer_list<string_case> cases) {
@@ -121,7 +121,7 @@ TEST(program_string, byte_operations_and_their_errors) {
   struct byte_case {
     const char* what;
     std::function<program_string()> call;
-    program_string expected;
+    std::string expected;
     int expected_error;
   };
   const byte_case cases[] = {
