@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "bitfile_program.hpp"
+#include "runtime/bit_text.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/files.hpp"
 #include "runtime/keyboard.hpp"
@@ -63,15 +64,11 @@ section bitfile_program::read_existing_file() {
   rt::close_file();
   rt::end_statement();
   if (!rt::strings_equal(menu_key, "B")) return section::ask_new_file;
-  const std::int64_t length = std::ssize(file_data);
-  for (std::int64_t at = 1; at <= length; ++at) {
-    position = static_cast<std::int32_t>(at);
-    rt::end_statement();
-    if (rt::find_substring("01", rt::mid_part(file_data, position, 1)) == 0) {
-      return section::ask_existing_file;
-    }
-  }
-  return section::ask_new_file;
+  // The loop over every character, in one scan: `position` ends where the loop would stop.
+  const std::int64_t refused_at = rt::first_non_bit_char(file_data);
+  position = static_cast<std::int32_t>(refused_at != 0 ? refused_at : std::ssize(file_data));
+  rt::end_statement();
+  return refused_at != 0 ? section::ask_existing_file : section::ask_new_file;
 }
 
 section bitfile_program::ask_new_file() {

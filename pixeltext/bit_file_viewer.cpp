@@ -5,6 +5,7 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
+#include "runtime/bit_text.hpp"
 #include "runtime/files.hpp"
 
 using section = pixeltext_program::section;
@@ -52,15 +53,12 @@ auto pixeltext_program::read_bits_file() -> section {
   rt::close_file();
   rt::end_statement();
 
-  // The file is accepted whole or not at all; the first other byte ends the test.
-  const auto length = static_cast<std::int64_t>(bit_string.size());
-  for (char_index = 1; char_index <= length; ++char_index) {
-    if (rt::find_substring("01", rt::mid_part(bit_string, char_index, 1)) == 0) {
-      return section::ask_existing_file;
-    }
-    rt::end_statement();
-  }
-  return section::draw_bits;
+  // The file is accepted whole or not at all; the first other byte ends the test, and
+  // `char_index` ends where the loop over every character would stop.
+  const std::int64_t refused_at = rt::first_non_bit_char(bit_string);
+  char_index = static_cast<std::int32_t>(refused_at != 0 ? refused_at : std::ssize(bit_string) + 1);
+  rt::end_statement();
+  return refused_at != 0 ? section::ask_existing_file : section::draw_bits;
 }
 
 auto pixeltext_program::draw_bits() -> section {
