@@ -39,6 +39,13 @@ constexpr errno_error open_errors[] = {
 // truncating), then reading only, then writing only.
 constexpr int open_modes[] = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
 
+// One read or write of a whole string goes to the system in pieces of this size: on this
+// machine a single call over tens of megabytes took five to ten times as long as the same
+// bytes in pieces of a megabyte.
+constexpr std::size_t system_call_bytes = std::size_t{1} << 20;
+
+std::size_t next_piece(std::size_t done, std::size_t size) { return std::min(size - done, system_call_bytes); }
+
 bool is_refusal(int errno_value) {
   return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
 }
@@ -150,7 +157,7 @@ void get_string_from_file(std::int64_t number, program_string& target) {
   // file the rest of the target stays as it was.
   std::size_t done = 0;
   while (done < target.size()) {
-    const ssize_t count = read(descriptor, target.data() + done, target.size() - done);
+    const ssize_t count = read(descriptor, target.data() + done, next_piece(done, target.size()));
     if (count < 0 && errno == EINTR) continue;
     // A file opened for writing only fails with EBADF here.
     if (count < 0) return raise_error(path_file_access_error);
@@ -165,7 +172,7 @@ void put_block_to_file(std::int64_t number, std::string_view block) {
   if (descriptor < 0 || block.empty()) return;
   std::size_t done = 0;
   while (done < block.size()) {
-    const ssize_t count = write(descriptor, block.data() + done, block.size() - done);
+    const ssize_t count = write(descriptor, block.data() + done, next_piece(done, block.size()));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       // EBADF: the file was opened for reading only.
