@@ -1,9 +1,12 @@
 // Mode A: every byte of file_data becomes its eight bit characters, most significant
 // first, by way of its two hexadecimal digits and the nibble table.
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "bitfile_program.hpp"
+#include "block_pass.hpp"
 #include "nibble_table.hpp"
 #include "runtime/files.hpp"
 #include "runtime/number_text.hpp"
@@ -14,9 +17,17 @@
 namespace bitfile {
 
 namespace {
-constexpr int bits_per_byte = 8;
-}
 
+constexpr int bits_per_byte = 8;
+constexpr std::int64_t block_bytes = 4096;
+
+using bits_of_every_byte = std::array<std::array<char, bits_per_byte>, 256>;
+
+}  // namespace
+
+// All bytes but the last are converted in blocks through a table that one byte's steps
+// make for every byte value; the last byte goes through the steps themselves, so that the
+// pass ends with the variables and the page exactly as the per-byte loop leaves them.
 section bitfile_program::ascii_to_base2() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
@@ -24,33 +35,66 @@ section bitfile_program::ascii_to_base2() {
   // start keeps the pass linear and the memory at the output's own size.
   output_data.reserve(bits_per_byte * file_data.size());
   const std::int64_t length = std::ssize(file_data);
-  for (std::int64_t at = 1; at <= length; ++at) {
-    position = static_cast<std::int32_t>(at);
-    rt::end_statement();
-    rt::assign_string(current_char, rt::mid_part(file_data, position, 1));
-    rt::end_statement();
-    // The byte's hexadecimal text, worked out once for the two digits.
-    const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
-    rt::end_statement();
-    if (hex.size() == 1) {
-      rt::assign_string(char_high_digit, rt::temp_string_from_text("0"));
-    } else {
-      rt::assign_string(char_high_digit, rt::left_part(hex, 1));
+  if (length > 1) {
+    bits_of_every_byte bits_of{};
+    for (int code = 0; code < 256; ++code) {
+      rt::assign_string(current_char, rt::char_to_string(code));
+      convert_current_char();
+      std::memcpy(bits_of[code].data(), converted_piece.data(), bits_per_byte);
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file_data.data());
+    const auto convert = [&](std::int64_t first, std::int64_t end) {
+      const std::size_t done = output_data.size();
+      output_data.resize(done + bits_per_byte * std::size_t(end - first));
+      char* out = output_data.data() + done;
+      for (std::int64_t at = first; at < end; ++at, out += bits_per_byte) {
+        std::memcpy(out, bits_of[bytes[at - 1]].data(), bits_per_byte);
+      }
+    };
+    const auto show = [this](std::int64_t at) {
+      position = static_cast<std::int32_t>(at);
+      rt::assign_string(current_char, rt::mid_part(file_data, position, 1));
+      ascii_byte_display();
+    };
+    convert_in_blocks(length - 1, block_bytes, display_shown_at, convert, show);
+  }
+  mark_page_being_written(display_shown_at);
+  if (length > 0) {
+    position = static_cast<std::int32_t>(length);
     rt::end_statement();
-    rt::assign_string(char_low_digit, rt::right_part(hex, 1));
-    rt::end_statement();
-    rt::assign_string(char_high_bits, hex_digit_to_bits(char_high_digit));
-    rt::end_statement();
-    rt::assign_string(char_low_bits, hex_digit_to_bits(char_low_digit));
-    rt::end_statement();
-    rt::assign_string(converted_piece, rt::concat_strings(char_high_bits, char_low_bits));
-    rt::end_statement();
-    rt::assign_string(output_data, rt::concat_strings(std::move(output_data), converted_piece));
-    rt::end_statement();
+    ascii_byte_step();
     ascii_byte_display();
   }
   return write_output();
+}
+
+// One byte's steps at `position`.
+void bitfile_program::ascii_byte_step() {
+  rt::assign_string(current_char, rt::mid_part(file_data, position, 1));
+  rt::end_statement();
+  convert_current_char();
+  rt::assign_string(output_data, rt::concat_strings(std::move(output_data), converted_piece));
+  rt::end_statement();
+}
+
+void bitfile_program::convert_current_char() {
+  // The byte's hexadecimal text, worked out once for the two digits.
+  const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
+  rt::end_statement();
+  if (hex.size() == 1) {
+    rt::assign_string(char_high_digit, rt::temp_string_from_text("0"));
+  } else {
+    rt::assign_string(char_high_digit, rt::left_part(hex, 1));
+  }
+  rt::end_statement();
+  rt::assign_string(char_low_digit, rt::right_part(hex, 1));
+  rt::end_statement();
+  rt::assign_string(char_high_bits, hex_digit_to_bits(char_high_digit));
+  rt::end_statement();
+  rt::assign_string(char_low_bits, hex_digit_to_bits(char_low_digit));
+  rt::end_statement();
+  rt::assign_string(converted_piece, rt::concat_strings(char_high_bits, char_low_bits));
+  rt::end_statement();
 }
 
 // The end of both passes: the whole output in one write, every file closed, the whole

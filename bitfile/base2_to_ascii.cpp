@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "bitfile_program.hpp"
+#include "block_pass.hpp"
 #include "nibble_table.hpp"
 #include "runtime/files.hpp"
 #include "runtime/number_text.hpp"
@@ -15,38 +17,84 @@
 namespace bitfile {
 
 namespace {
+
 constexpr int group_length = 8;
 constexpr int half_length = 4;
+constexpr std::int64_t block_groups = 512;  // 4096 bit characters
+
+// The byte of a whole group, as its two digits give it: each half's digit is the value of
+// its four bits, so the group reads as an 8-bit number, the first character highest. By
+// now file_data holds only "0" and "1", which differ in their lowest bit alone; the
+// multiplication gathers the eight lowest bits into the top byte in reading order.
+std::uint8_t byte_of_whole_group(const char* group) {
+  std::uint64_t characters;
+  std::memcpy(&characters, group, group_length);
+  constexpr std::uint64_t lowest_bits = 0x0101010101010101;
+  constexpr std::uint64_t gather_first_highest = 0x8040201008040201;
+  return static_cast<std::uint8_t>(((characters & lowest_bits) * gather_first_highest) >> 56);
+}
+
 }  // namespace
 
+// The groups before the last are whole and converted in blocks; the last group, whole or
+// short, goes through the steps themselves, so that the pass ends with the variables and
+// the page exactly as the per-group loop leaves them.
 section bitfile_program::base2_to_ascii() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
   // One byte per started group: the output's length is known before the first group.
   output_data.reserve((file_data.size() + group_length - 1) / group_length);
   const std::int64_t length = std::ssize(file_data);
-  for (std::int64_t at = 1; at <= length; at += group_length) {
-    position = static_cast<std::int32_t>(at);
-    rt::end_statement();
+  const std::int64_t groups = (length + group_length - 1) / group_length;
+  const auto first_of_group = [](std::int64_t group) { return group_length * (group - 1) + 1; };
+  const auto show = [&](std::int64_t group) {
+    position = static_cast<std::int32_t>(first_of_group(group));
     rt::assign_string(bit_group, rt::mid_part(file_data, position, group_length));
+    rt::assign_string(converted_piece, rt::char_to_string(static_cast<unsigned char>(output_data[group - 1])));
+    base2_byte_display();
+  };
+  if (groups > 1) {
+    const auto convert = [&](std::int64_t first, std::int64_t end) {
+      const std::size_t done = output_data.size();
+      output_data.resize(done + std::size_t(end - first));
+      char* out = output_data.data() + done;
+      for (std::int64_t group = first; group < end; ++group) {
+        *out++ = static_cast<char>(byte_of_whole_group(file_data.data() + first_of_group(group) - 1));
+      }
+    };
+    convert_in_blocks(groups - 1, block_groups, display_shown_at, convert, show);
+  }
+  mark_page_being_written(display_shown_at);
+  // A short last group writes its bits over the start of the group before it, whose rest
+  // stays in view.
+  if (groups > 1 && length % group_length != 0) show(groups - 1);
+  if (groups > 0) {
+    position = static_cast<std::int32_t>(first_of_group(groups));
     rt::end_statement();
-    rt::assign_string(group_high_bits, rt::left_part(bit_group, half_length));
-    rt::end_statement();
-    rt::assign_string(group_low_bits, rt::right_part(bit_group, half_length));
-    rt::end_statement();
-    rt::assign_string(group_high_digit, bits_to_hex_digit(group_high_bits));
-    rt::end_statement();
-    rt::assign_string(group_low_digit, bits_to_hex_digit(group_low_bits));
-    rt::end_statement();
-    rt::assign_string(hex_literal, rt::concat_strings(rt::concat_strings("&h", group_high_digit), group_low_digit));
-    rt::end_statement();
-    rt::assign_string(converted_piece, rt::char_to_string(std::llround(rt::text_to_number(hex_literal))));
-    rt::end_statement();
-    rt::assign_string(output_data, rt::concat_strings(std::move(output_data), converted_piece));
-    rt::end_statement();
+    base2_group_step();
     base2_byte_display();
   }
   return write_output();
+}
+
+// One group's steps at `position`.
+void bitfile_program::base2_group_step() {
+  rt::assign_string(bit_group, rt::mid_part(file_data, position, group_length));
+  rt::end_statement();
+  rt::assign_string(group_high_bits, rt::left_part(bit_group, half_length));
+  rt::end_statement();
+  rt::assign_string(group_low_bits, rt::right_part(bit_group, half_length));
+  rt::end_statement();
+  rt::assign_string(group_high_digit, bits_to_hex_digit(group_high_bits));
+  rt::end_statement();
+  rt::assign_string(group_low_digit, bits_to_hex_digit(group_low_bits));
+  rt::end_statement();
+  rt::assign_string(hex_literal, rt::concat_strings(rt::concat_strings("&h", group_high_digit), group_low_digit));
+  rt::end_statement();
+  rt::assign_string(converted_piece, rt::char_to_string(std::llround(rt::text_to_number(hex_literal))));
+  rt::end_statement();
+  rt::assign_string(output_data, rt::concat_strings(std::move(output_data), converted_piece));
+  rt::end_statement();
 }
 
 void bitfile_program::base2_byte_display() {

@@ -7,6 +7,7 @@
 // follows. An error taken by the armed handler leaves the running section through
 // rt::error_handler_entry, which the dispatcher catches to run error_handler.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -43,6 +44,10 @@ class bitfile_program {
   section write_output();
   section restart();
   section error_handler();
+  // One step of each pass at `position`, statement by statement: mode A's byte or mode
+  // B's group taken from file_data, converted and appended to output_data.
+  void ascii_byte_step();
+  void base2_group_step();
   // Shows the current byte on rows 12 to 16 after its step, in mode A and in mode B.
   void ascii_byte_display();
   void base2_byte_display();
@@ -75,9 +80,13 @@ class bitfile_program {
 
   // The section that is running; error_handler chooses where to go on by it.
   section running = section::start;
+  // The frame count after which the pass's byte display was written (block_pass.hpp).
+  std::atomic<std::uint64_t> display_shown_at{0};
 
  private:
   section run_section(section which);
+  // Steps 2 to 5 of a mode-A step: current_char's digits and bits, and converted_piece.
+  void convert_current_char();
   void read_file_name(int top, std::string_view prompt, rt::program_string& name);
 };
 

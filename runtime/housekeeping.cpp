@@ -30,6 +30,7 @@ bool housekeeping::pass() {
       read_lock_keys();
     }
     if (words.display_lock.load() != display_granted) produce_frame();
+    words.frames_taken.fetch_add(1, std::memory_order_release);
   }
   // Granted after the frame, so that a program that changes screens often still gets
   // frames between its changes.

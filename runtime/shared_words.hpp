@@ -4,6 +4,7 @@
 // another are data races in C++.
 
 #include <atomic>
+#include <cstdint>
 
 namespace rt {
 
@@ -30,6 +31,10 @@ struct shared_words {
   // True while a housekeeping thread produces frames and so must grant display_lock;
   // a headless run has none and a mode change then goes ahead at once.
   std::atomic<bool> frames_produced{false};
+  // Bumped by the housekeeping thread after each of its frame passes, whether or not the
+  // page had changed: a display that a program rewrites faster than frames are taken
+  // need only be written once after each bump, since a frame is all that shows it.
+  std::atomic<std::uint64_t> frames_taken{0};
 };
 
 }  // namespace rt

@@ -86,7 +86,9 @@ class bitfile_run : public ::testing::Test {
   }
   std::string read_file(std::string_view name) const {
     std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes(in ? std::filesystem::file_size(path(name)) : 0, '\0');
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    return bytes;
   }
   bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
+#include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
 
 namespace bitfile::testing {
@@ -365,6 +367,66 @@ TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_r
   EXPECT_TRUE(harness->ended());
   EXPECT_EQ(read_file("out2").size(), 8u * 256 * 1024);
 }
+
+// Pause, the close button and Ctrl+Break while a long mode-A pass runs, each acting at the
+// block the pass has reached.
+enum class pass_event { pause_then_resume, close_button, ctrl_break };
+
+std::string pass_event_name(const ::testing::TestParamInfo<pass_event>& event) {
+  switch (event.param) {
+    case pass_event::pause_then_resume: return "pause_then_resume";
+    case pass_event::close_button: return "close_button";
+    case pass_event::ctrl_break: return "ctrl_break";
+  }
+  return "";
+}
+
+class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event> {};
+
+TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
+  const std::string input = random_bytes(32u << 20, 12);
+  write_file("in", input);
+  type("ain\r");
+  program.display_shown_at.store(no_display_yet);
+  harness->type("out\r");
+  // In the block loop once the first byte's display is written.
+  while (program.display_shown_at.load() == no_display_yet) std::this_thread::yield();
+  rt::shared_words& words = harness->state().words;
+  switch (GetParam()) {
+    case pass_event::pause_then_resume: {
+      words.program_suspended.store(true);
+      words.event_pending.store(true);
+      wait();
+      EXPECT_FALSE(harness->ended());
+      EXPECT_EQ(read_file("out"), "");
+      // The page shows the display of the byte where the pass holds.
+      const int number = std::stoi(row(12).substr(15));
+      EXPECT_LT(number, int(input.size()));
+      EXPECT_EQ(row(14), screen_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
+      harness->press_now('b');  // stays in the buffer for the main menu
+      words.program_suspended.store(false);
+      harness->state().clock->wake();
+      wait();
+      EXPECT_TRUE(read_file("out") == base2_of(input));
+      expect_existing_prompt('B');
+      return;
+    }
+    case pass_event::close_button:
+      harness->close();
+      break;
+    case pass_event::ctrl_break:
+      words.program_finished.store(true);
+      wait();
+      break;
+  }
+  EXPECT_TRUE(harness->ended());
+  EXPECT_EQ(read_file("out"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(events, pass_event_test,
+                         ::testing::Values(pass_event::pause_then_resume, pass_event::close_button,
+                                           pass_event::ctrl_break),
+                         pass_event_name);
 
 TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start_and_every_variable_empty) {
   const std::string start = dump();

@@ -83,6 +83,22 @@ TEST_F(housekeeping_test, blinking_cell_makes_a_frame_at_each_change_of_phase_on
   EXPECT_EQ(phase_changes, 3);
 }
 
+// A page that stops changing makes no frame; were frames_taken to count frames, a program
+// that writes its display only after the count moves would never write it again.
+TEST_F(housekeeping_test, counts_every_frame_pass_as_a_frame_taken_whether_or_not_it_made_one) {
+  ASSERT_TRUE(keeper.pass());
+  EXPECT_EQ(run.words.frames_taken.load(), 0u);
+  frame_passes(1);
+  const int first = newest();
+  EXPECT_EQ(run.words.frames_taken.load(), 1u);
+  frame_passes(2);
+  EXPECT_EQ(newest(), first);
+  EXPECT_EQ(run.words.frames_taken.load(), 3u);
+  run.words.display_lock.store(display_requested);
+  frame_passes(1);
+  EXPECT_EQ(run.words.frames_taken.load(), 4u);
+}
+
 TEST_F(housekeeping_test, grants_the_display_lock_and_makes_no_frame_while_it_is_held) {
   frame_passes(1);
   const int before = newest();
