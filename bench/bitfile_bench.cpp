@@ -1,7 +1,7 @@
 // What a bitfile user waits for, run headless over 16 MiB: a mode-A and a mode-B pass,
 // from the Enter of the new name to the main menu's return, byte display and file writes
-// included; and mode B's read and check of the existing file, from the Enter of its name
-// to the new-file prompt.
+// included; and the existing-file step of each mode (open, read whole, in mode B the
+// check), from the Enter of its name to the new-file prompt.
 //
 // The inputs are BITFILE_BENCH_INPUTS/mode_a.bin and mode_b.txt when that variable names
 // a folder (compare_basenc.sh hands the same files to basenc), else made here.
@@ -102,16 +102,23 @@ void conversion_pass(benchmark::State& state, char mode, const char* input_name)
 void mode_a_pass(benchmark::State& state) { conversion_pass(state, 'A', "mode_a.bin"); }
 void mode_b_pass(benchmark::State& state) { conversion_pass(state, 'B', "mode_b.txt"); }
 
-// An empty new name goes back to the existing-file prompt, where the name is typed again.
-void mode_b_existing_file_check(benchmark::State& state) {
+// The existing-file step: open, read whole, in mode B the check. An empty new name goes
+// back to the existing-file prompt, where the name is typed again.
+void existing_file_step(benchmark::State& state, char mode, const char* input_name) {
   const temporary_folder folder;
-  place_input(folder.path, "mode_b.txt", true);
-  time_keys(state, folder.path, "b", [](int) { return std::string("in\r"); }, "\r");
+  place_input(folder.path, input_name, mode == 'B');
+  time_keys(state, folder.path, std::string(1, mode), [](int) { return std::string("in\r"); }, "\r");
 }
 
-BENCHMARK(mode_a_pass)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(mode_b_pass)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(mode_b_existing_file_check)->Unit(benchmark::kMillisecond)->UseManualTime();
+void mode_a_existing_file_step(benchmark::State& state) { existing_file_step(state, 'A', "mode_a.bin"); }
+void mode_b_existing_file_check(benchmark::State& state) { existing_file_step(state, 'B', "mode_b.txt"); }
+
+// One iteration each: a user's pass runs in a process whose memory no earlier pass has
+// touched; compare_basenc.sh runs each in a fresh process.
+BENCHMARK(mode_a_pass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(mode_b_pass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(mode_a_existing_file_step)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(mode_b_existing_file_check)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
