@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bitfile/bitfile_program.hpp"
+#include "temporary_folder.hpp"
 #include "runtime/harness/headless_run.hpp"
 
 namespace {
@@ -36,16 +37,7 @@ void make_input(const std::filesystem::path& file, bool bit_text) {
   }
 }
 
-class temporary_folder {
- public:
-  temporary_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bitfile_bench_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~temporary_folder() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
+using bench::temporary_folder;
 
 // The input as "in" in a fresh folder: the given file, or one made here.
 void place_input(const std::filesystem::path& folder, const char* input_name, bool bit_text) {

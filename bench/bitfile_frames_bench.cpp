@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "bitfile/bitfile_program.hpp"
+#include "temporary_folder.hpp"
 #include "runtime/frames.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/housekeeping.hpp"
@@ -27,16 +28,7 @@
 
 namespace {
 
-class temporary_folder {
- public:
-  temporary_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bitfile_frames_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~temporary_folder() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
+using bench::temporary_folder;
 
 struct recorded_end final : rt::process_control {
   std::atomic<bool> ended{false};
