@@ -7,6 +7,7 @@
 #include "bitfile_program.hpp"
 #include "nibble_table.hpp"
 #include "runtime/files.hpp"
+#include "runtime/memory_room.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/run.hpp"
 #include "runtime/screen.hpp"
@@ -22,6 +23,7 @@ constexpr int half_length = 4;
 section bitfile_program::base2_to_ascii() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
+  rt::require_memory((std::ssize(file_data) + group_length - 1) / group_length);
   // One byte per started group: the output's length is known before the first group.
   output_data.reserve((file_data.size() + group_length - 1) / group_length);
   const std::int64_t length = std::ssize(file_data);
