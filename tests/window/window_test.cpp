@@ -241,6 +241,10 @@ struct end_case {
 class run_end_test : public window_test, public ::testing::WithParamInterface<end_case> {};
 
 TEST_P(run_end_test, ends_the_process_with_exit_code_zero_and_its_files_closed) {
+  // A signal can come before the window is made, and the opens of a starting OpenGL would
+  // then take the numbers of the files just closed, which the check of them would count
+  // as still open.
+  ASSERT_EQ(differences_from(text_screen_cells), "");
   if (GetParam().paused) {
     ASSERT_TRUE(press({"Pause"}));
     ASSERT_TRUE(ticks_stopped());
