@@ -9,6 +9,7 @@
 #include "block_pass.hpp"
 #include "nibble_table.hpp"
 #include "runtime/files.hpp"
+#include "runtime/memory_room.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/run.hpp"
 #include "runtime/screen.hpp"
@@ -31,6 +32,7 @@ using bits_of_every_byte = std::array<std::array<char, bits_per_byte>, 256>;
 section bitfile_program::ascii_to_base2() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
+  rt::require_memory(bits_per_byte * std::ssize(file_data));
   // The output's length is known before the first byte: holding it in one buffer from the
   // start keeps the pass linear and the memory at the output's own size.
   output_data.reserve(bits_per_byte * file_data.size());

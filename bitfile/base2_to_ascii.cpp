@@ -9,6 +9,7 @@
 #include "block_pass.hpp"
 #include "nibble_table.hpp"
 #include "runtime/files.hpp"
+#include "runtime/memory_room.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/run.hpp"
 #include "runtime/screen.hpp"
@@ -42,6 +43,7 @@ std::uint8_t byte_of_whole_group(const char* group) {
 section bitfile_program::base2_to_ascii() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
+  rt::require_memory((std::ssize(file_data) + group_length - 1) / group_length);
   // One byte per started group: the output's length is known before the first group.
   output_data.reserve((file_data.size() + group_length - 1) / group_length);
   const std::int64_t length = std::ssize(file_data);

@@ -8,6 +8,7 @@
 #include "runtime/errors.hpp"
 #include "runtime/files.hpp"
 #include "runtime/keyboard.hpp"
+#include "runtime/memory_room.hpp"
 #include "runtime/run.hpp"
 #include "runtime/screen.hpp"
 #include "screen_items.hpp"
@@ -53,9 +54,11 @@ section bitfile_program::ask_existing_file() {
 section bitfile_program::read_existing_file() {
   existing_file_number = rt::next_free_file_number();
   rt::end_statement();
-  rt::open_file(existing_name, existing_file_number);
+  rt::open_existing_file(existing_name, existing_file_number);
   rt::end_statement();
   if (rt::file_length(existing_file_number) > longest_file) rt::out_of_memory_error();
+  rt::end_statement();
+  rt::require_memory(rt::file_length(existing_file_number));
   rt::end_statement();
   rt::assign_string(file_data, rt::repeat_char_string(rt::file_length(existing_file_number), blank_code));
   rt::end_statement();
@@ -83,7 +86,7 @@ section bitfile_program::open_new_file() {
   rt::end_statement();
   new_file_number = rt::next_free_file_number();
   rt::end_statement();
-  rt::open_file(new_name, new_file_number);
+  rt::create_new_file(new_name, new_file_number);
   rt::end_statement();
   return rt::strings_equal(menu_key, "A") ? section::ascii_to_base2 : section::base2_to_ascii;
 }

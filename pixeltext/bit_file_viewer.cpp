@@ -7,6 +7,7 @@
 #include "pixeltext/statements.hpp"
 #include "runtime/bit_text.hpp"
 #include "runtime/files.hpp"
+#include "runtime/memory_room.hpp"
 
 using section = pixeltext_program::section;
 using namespace pixeltext;
@@ -44,7 +45,9 @@ auto pixeltext_program::ask_existing_file() -> section {
 auto pixeltext_program::read_bits_file() -> section {
   file_number = rt::next_free_file_number();
   rt::end_statement();
-  rt::open_file(file_name, file_number);
+  rt::open_existing_file(file_name, file_number);
+  rt::end_statement();
+  rt::require_memory(rt::file_length(file_number));
   rt::end_statement();
   rt::assign_string(bit_string, rt::repeat_char_string(rt::file_length(file_number), blank_code));
   rt::end_statement();

@@ -55,7 +55,7 @@ auto pixeltext_program::ask_new_file() -> section {
   if (rt::file_exists(file_name)) return section::ask_new_file;
   file_number = rt::next_free_file_number();
   rt::end_statement();
-  rt::open_file(file_name, file_number);
+  rt::create_new_file(file_name, file_number);
   rt::end_statement();
   rt::put_block_to_file(file_number, bit_string);
   rt::end_statement();

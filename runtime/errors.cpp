@@ -12,7 +12,7 @@ namespace rt {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 13> messages = {{
+constexpr std::array<std::pair<int, std::string_view>, 14> messages = {{
     {illegal_function_call, "Illegal function call"},
     {overflow, "Overflow"},
     {out_of_memory, "Out of memory"},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<int, std::string_view>, 13> messages = {{
     {bad_file_name_or_number, "Bad file name or number"},
     {file_not_found, "File not found"},
     {file_already_open, "File already open"},
+    {file_already_exists, "File already exists"},
     {bad_file_name, "Bad file name"},
     {device_unavailable, "Device unavailable"},
     {permission_denied, "Permission denied"},

@@ -21,6 +21,7 @@ enum error_number : int {
   bad_file_name_or_number = 52,
   file_not_found = 53,
   file_already_open = 55,
+  file_already_exists = 58,
   bad_file_name = 64,
   device_unavailable = 68,
   permission_denied = 70,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -20,6 +21,7 @@ struct errno_error {
   error_number error;
 };
 constexpr errno_error open_errors[] = {
+    {EEXIST, file_already_exists},
     {ENOTDIR, path_not_found},
     {ENAMETOOLONG, bad_file_name},
     {EINVAL, bad_file_name},
@@ -35,9 +37,12 @@ constexpr errno_error open_errors[] = {
     {EBUSY, permission_denied},
 };
 
-// The opens tried in turn: reading and writing (creating a missing file, never
-// truncating), then reading only, then writing only.
-constexpr int open_modes[] = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
+// The opens tried in turn by each purpose: reading and writing (never truncating), then
+// reading only, then writing only. O_EXCL makes the creation and the test that the name
+// is free one step, and with O_CREAT it refuses any symbolic link.
+constexpr std::array<int, 3> any_file_modes = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
+constexpr std::array<int, 1> new_file_modes = {O_RDWR | O_CREAT | O_EXCL};
+constexpr std::array<int, 3> existing_file_modes = {O_RDWR, O_RDONLY, O_WRONLY};
 
 // One read or write of a whole string goes to the system in pieces of this size: on this
 // machine a single call over tens of megabytes took five to ten times as long as the same
@@ -111,16 +116,22 @@ std::int16_t next_free_file_number() {
   return 0;
 }
 
-void open_file(std::string_view name, std::int64_t number) {
+namespace {
+
+// Opens under `number` by the first of `modes` that the system does not refuse.
+template <std::size_t count>
+void open_by_modes(std::string_view name, std::int64_t number, const std::array<int, count>& modes) {
   if (error_pending()) return;
   if (!is_file_number(number)) return raise_error(bad_file_name_or_number);
-  int& slot = active_run().files.descriptors[number];
+  file_table& files = active_run().files;
+  int& slot = files.descriptors[number];
   if (slot >= 0) return raise_error(file_already_open);
   const auto path = path_of(name);
   if (!path) return raise_error(bad_file_name);
+  if (files.before_open) files.before_open();
 
   int descriptor = -1;
-  for (const int mode : open_modes) {
+  for (const int mode : modes) {
     do {
       descriptor = open(path->c_str(), mode | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
@@ -135,6 +146,18 @@ void open_file(std::string_view name, std::int64_t number) {
     return raise_error(permission_denied);
   }
   slot = descriptor;
+}
+
+}  // namespace
+
+void open_file(std::string_view name, std::int64_t number) { open_by_modes(name, number, any_file_modes); }
+
+void create_new_file(std::string_view name, std::int64_t number) {
+  open_by_modes(name, number, new_file_modes);
+}
+
+void open_existing_file(std::string_view name, std::int64_t number) {
+  open_by_modes(name, number, existing_file_modes);
 }
 
 std::int64_t file_length(std::int64_t number) {

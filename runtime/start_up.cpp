@@ -5,6 +5,8 @@
 
 #include "frames.hpp"
 #include "housekeeping.hpp"
+#include "platform/close_signals.hpp"
+#include "platform/display_loss.hpp"
 #include "platform/division_fault.hpp"
 #include "platform/executable_folder.hpp"
 #include "platform/lock_keys.hpp"
@@ -25,21 +27,24 @@ void run_program(main_routine routine) {
   platform::change_to_executable_folder();
 
   // The whole run lives in this frame, which the end of the process never unwinds.
-  platform::x_lock_keys lock_keys;
   run_state run;
   frame_ring ring;
+  program_window window(run, ring);
+  platform::exiting_process process(run, [&window] { window.hold_for_exit(); });
+  // Before the first X connection opens.
+  platform::end_run_on_display_loss(process);
+  platform::x_lock_keys lock_keys;
   housekeeping keeper(run, ring, [&lock_keys] { return lock_keys.read(); });
   run.keyboard.clear();
   // The palette and the glyph set are compiled in, and run_state starts on the text screen.
 
   real_clock clock;
   platform::sdl_message_boxes boxes;
-  program_window window(run, ring);
-  platform::exiting_process process([&window] { window.hold_for_exit(); });
   run.clock = &clock;
   run.boxes = &boxes;
   run.process = &process;
   set_active_run(&run);
+  platform::close_on_signals(run.words.close_request);
   platform::catch_division_faults();
 
   // They run until the process ends; nothing joins them.

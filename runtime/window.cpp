@@ -11,6 +11,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+
+#include "platform/display_loss.hpp"
 // For XESetWireToEvent; it defines min and max as macros.
 #include <X11/Xlibint.h>
 #undef min
@@ -139,6 +141,7 @@ void window_state::create_window() {
   glutCreateWindow(window_title);
   display = glXGetCurrentDisplay();
   window = glXGetCurrentDrawable();
+  platform::end_run_on_loss_of(display);
   set_fixed_size(first_window_width, first_window_height);
 
   for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL,
@@ -177,6 +180,7 @@ void window_state::watch_for_events_before_freeglut() {
 void window_state::open_key_watch() {
   key_watch = XOpenDisplay(nullptr);
   if (key_watch == nullptr) return;
+  platform::end_run_on_loss_of(key_watch);
   XSelectInput(key_watch, window, KeyPressMask);
   XFlush(key_watch);
 }

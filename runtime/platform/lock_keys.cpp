@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "../housekeeping.hpp"
+#include "display_loss.hpp"
 
 namespace rt::platform {
 
@@ -23,6 +24,7 @@ constexpr std::array<lock_indicator, 3> lock_indicators{{
 
 x_lock_keys::x_lock_keys() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) return;
+  end_run_on_loss_of(display_);
   for (std::size_t i = 0; i < lock_indicators.size(); ++i) {
     int index = -1;
     const Atom name = XInternAtom(display_, lock_indicators[i].name, False);

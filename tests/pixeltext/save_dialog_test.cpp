@@ -155,6 +155,35 @@ TEST(SaveDialog, ExistingNameIsAskedAgainAndItsFileLeftAlone) {
   EXPECT_EQ(read_file(session.path("taken")), "keep me");
 }
 
+// A name that is free when checked but not when the file is made: a symbolic link that
+// points nowhere (never followed), or a file that another process makes in between.
+class SaveTakenName : public testing::TestWithParam<bool> {};
+TEST_P(SaveTakenName, IsAskedAgainAndTheOtherFileLeftAlone) {
+  const bool dangling_link = GetParam();
+  pixeltext_session session;
+  if (dangling_link) fs::create_symlink(session.path("elsewhere"), session.path("taken"));
+  reach_prompt(session);
+  if (!dangling_link) {
+    session.harness.state().files.before_open = [&session] {
+      if (!fs::exists(session.path("taken"))) write_file(session.path("taken"), "theirs");
+    };
+  }
+  session.harness.type("taken\r");
+  ASSERT_TRUE(session.idle());
+  expect_prompt_after_error(session);
+  if (dangling_link) {
+    EXPECT_FALSE(fs::exists(session.path("elsewhere"))) << "the link was followed";
+  } else {
+    EXPECT_EQ(read_file(session.path("taken")), "theirs");
+  }
+  session.harness.type("mine\r");
+  ASSERT_TRUE(session.idle());
+  expect_main_menu(session);
+  EXPECT_EQ(read_file(session.path("mine")), expected_bits("A"));
+}
+INSTANTIATE_TEST_SUITE_P(Ways, SaveTakenName, testing::Bool(),
+                         [](const auto& test) { return test.param ? "DanglingLink" : "MadeAfterTheCheck"; });
+
 // Names that cannot be created go through the error handler back to the prompt; nothing is
 // left on disk.
 class SaveFailingName : public testing::TestWithParam<const char*> {};

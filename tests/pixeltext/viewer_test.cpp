@@ -117,6 +117,19 @@ TEST_P(ViewerEmptyName, RestartsAtTheMainMenu) {
 INSTANTIATE_TEST_SUITE_P(Names, ViewerEmptyName, testing::Values("\r", "     \r"));
 
 // A folder counts as missing; each time the prompt comes back cleared, without a message.
+TEST(Viewer, AsksAgainForAFileGoneBeforeItsOpenAndMakesNone) {
+  pixeltext_session session;
+  write_file(session.path("bits"), "0101");
+  session.harness.state().files.before_open = [&session] { fs::remove(session.path("bits")); };
+  open_viewer(session);
+  session.harness.type("bits\r");
+  ASSERT_TRUE(session.idle());
+  expect_existing_file_prompt(session);
+  EXPECT_FALSE(fs::exists(session.path("bits")));
+  EXPECT_EQ(session.harness.state().files.open_count(), 0);
+  EXPECT_TRUE(session.harness.boxes().shown.empty());
+}
+
 TEST(Viewer, AsksAgainForAFolderOrAMissingFile) {
   pixeltext_session session;
   fs::create_directory(session.path("folder"));

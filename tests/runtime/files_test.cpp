@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "run_fixture.hpp"
+#include "tests/run_in_child.hpp"
 
 namespace {
 
@@ -41,45 +42,6 @@ std::vector<std::string> listing(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// What a child process reports: why it could not run the case, or the values it saw.
-struct child_report {
-  std::string skipped;
-  std::vector<int> values;
-};
-
-// Runs `body` in a child process, so that it may drop privileges or mount a file system of
-// its own without touching this process. `body` returns the values to compare, or throws a
-// std::string saying why the case cannot run here.
-child_report run_in_child(const std::function<std::vector<int>()>& body) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return {"no pipe", {}};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    std::ostringstream out;
-    try {
-      for (const int value : body()) out << ' ' << value;
-    } catch (const std::string& reason) {
-      out.str("skip " + reason);
-    }
-    const std::string text = out.str();
-    if (write(pipe_ends[1], text.data(), text.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t count; (count = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, count);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (text.rfind("skip ", 0) == 0) return {text.substr(5), {}};
-  child_report report;
-  std::istringstream in(text);
-  for (int value; in >> value;) report.values.push_back(value);
-  return report;
 }
 
 // Inside a child: a private tmpfs of 64 KiB at `folder`.
@@ -187,6 +149,69 @@ TEST_F(files_test, a_failed_open_gives_the_error_of_its_cause_and_leaves_nothing
     clear_error();
   }
   EXPECT_EQ(listing(folder), before);
+}
+
+// An open of a name, with what changes in the folder between the program's check of the
+// name and the open.
+struct changed_folder_case {
+  std::string name;
+  std::function<void()> meanwhile;
+  int expected_error;
+};
+
+TEST_F(files_test, a_new_file_is_made_only_where_no_name_is_by_the_time_of_the_open) {
+  fs::create_symlink(folder / "target.txt", folder / "dangling");
+  fs::create_symlink(folder / "plain.txt", folder / "to_plain");
+  const changed_folder_case cases[] = {
+      {"fresh.bin", {}, 0},
+      {"plain.txt", {}, 58},
+      {"dangling", {}, 58},
+      {"to_plain", {}, 58},
+      {"sub", {}, 58},
+      {"missing\\x.txt", {}, 76},
+      {"raced.txt", [&] { write_file(folder / "raced.txt", "theirs"); }, 58},
+      {"link_raced.txt", [&] { fs::create_symlink(folder / "target.txt", folder / "link_raced.txt"); }, 58},
+  };
+  for (const auto& c : cases) {
+    fixture.run.files.before_open = c.meanwhile;
+    rt::create_new_file(c.name, 1);
+    EXPECT_EQ(error(), c.expected_error) << c.name;
+    EXPECT_EQ(fixture.run.files.open_count(), c.expected_error == 0 ? 1 : 0) << c.name;
+    clear_error();
+    rt::close_file();
+  }
+  EXPECT_EQ(read_file(folder / "fresh.bin"), "");
+  EXPECT_EQ(read_file(folder / "plain.txt"), "0101");
+  EXPECT_EQ(read_file(folder / "raced.txt"), "theirs");
+  EXPECT_FALSE(fs::exists(folder / "target.txt")) << "a symbolic link was followed";
+}
+
+TEST_F(files_test, opening_an_existing_file_never_makes_one) {
+  const changed_folder_case cases[] = {
+      {"plain.txt", {}, 0},
+      {"sub\\inner.txt", {}, 0},
+      {"missing.txt", {}, 53},
+      {"missing\\x.txt", {}, 76},
+      {"sub", {}, 70},
+      {"plain.txt", [&] { fs::remove(folder / "plain.txt"); }, 53},
+  };
+  for (const auto& c : cases) {
+    const auto before = listing(folder);
+    fixture.run.files.before_open = c.meanwhile;
+    rt::open_existing_file(c.name, 1);
+    EXPECT_EQ(error(), c.expected_error) << c.name;
+    if (c.expected_error == 0) {
+      rt::program_string content(4, ' ');
+      rt::get_string_from_file(1, content);
+      EXPECT_NE(content, "    ") << c.name;
+    } else if (!c.meanwhile) {
+      EXPECT_EQ(listing(folder), before) << c.name;
+    }
+    clear_error();
+    rt::close_file();
+  }
+  EXPECT_FALSE(fs::exists(folder / "plain.txt")) << "the vanished file was made again";
+  EXPECT_FALSE(fs::exists(folder / "missing.txt"));
 }
 
 TEST_F(files_test, file_numbers_out_of_range_or_not_open_are_error_52) {
@@ -333,7 +358,7 @@ TEST_F(files_test, without_permission_opens_fall_back_to_reading_or_writing_only
     step();
     return rt::active_run().words.error_code.exchange(0);
   };
-  const auto report = run_in_child([&] {
+  const auto report = test_support::run_in_child([&] {
     constexpr uid_t nobody = 65534;
     if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
         setresuid(nobody, nobody, nobody) != 0) {
@@ -379,7 +404,7 @@ TEST_F(files_test, a_read_only_file_system_refuses_writes) {
   const fs::path mounted = folder / "mounted";
   fs::create_directory(mounted);
   fixture.run.files.directory = mounted.string();
-  const auto report = run_in_child([&] {
+  const auto report = test_support::run_in_child([&] {
     mount_small_tmpfs(mounted);
     write_file(mounted / "kept.txt", "data");
     if (mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
@@ -407,7 +432,7 @@ TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
   const fs::path mounted = folder / "mounted";
   fs::create_directory(mounted);
   fixture.run.files.directory = mounted.string();
-  const auto report = run_in_child([&] {
+  const auto report = test_support::run_in_child([&] {
     mount_small_tmpfs(mounted);
     std::vector<int> errors;
     rt::open_file("fits.bin", 1);

@@ -5,6 +5,8 @@
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <bitset>
 #include <fstream>
@@ -139,6 +141,48 @@ INSTANTIATE_TEST_SUITE_P(
     prompts, bitfile_close_test,
     ::testing::Values(close_case{"existing_file_prompt", {}, existing_file_prompt_cells, 6, 40},
                       close_case{"new_file_prompt", {"original.dat"}, new_file_prompt_cells, 9, 35}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The run ended from outside while a long mode-A pass converts.
+enum class outside_end { display_lost, terminate_signal };
+struct pass_end_case {
+  const char* name;
+  outside_end how;
+  int exit_code;
+  bool names_the_display;  // else nothing on standard error
+};
+
+class bitfile_pass_end_test : public bitfile_window_test, public ::testing::WithParamInterface<pass_end_case> {};
+
+TEST_P(bitfile_pass_end_test, ends_the_run_and_leaves_the_output_empty) {
+  const pass_end_case& end = GetParam();
+  // Long enough that the pass still runs when the test acts on seeing its output created.
+  write_file("big.dat", std::string(std::size_t(48) << 20, 'x'));
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"a"}));
+  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+  ASSERT_TRUE(type("big.dat"));
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+  ASSERT_TRUE(type("out.txt"));
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(run_->folder() / "out.txt"); }, patience));
+
+  const std::string display = session_.display_name();
+  if (end.how == outside_end::display_lost) {
+    session_.kill_server();
+  } else {
+    kill(run_->process().id(), SIGTERM);
+  }
+  EXPECT_EQ(run_->process().wait_exit(patience), end.exit_code);
+  EXPECT_EQ(std::filesystem::file_size(run_->folder() / "out.txt"), 0u) << "the pass ended before the test acted";
+  EXPECT_EQ(run_->error_output(), end.names_the_display ? "bitfile: lost the X display " + display + "; the run ends\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ways, bitfile_pass_end_test,
+    ::testing::Values(pass_end_case{"display_lost", outside_end::display_lost, 1, true},
+                      pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <fstream>
 #include <sstream>
 
 #include "runtime/glyphs.hpp"
@@ -162,6 +163,44 @@ TEST_F(pixeltext_window_test, close_button_in_the_editor_ends_the_run_with_exit_
   session_.send_close_request(run_->window());
   EXPECT_EQ(run_->process().wait_exit(patience), 0);
 }
+
+// The X server goes away while the viewer works on a bit file.
+struct viewer_display_loss_case {
+  const char* name;
+  std::size_t file_length;  // of "1"s
+  bool after_the_picture_shows;  // else at once after the name is entered
+};
+
+class pixeltext_display_loss_test : public pixeltext_window_test,
+                                    public ::testing::WithParamInterface<viewer_display_loss_case> {};
+
+TEST_P(pixeltext_display_loss_test, ends_the_run_with_exit_code_one_and_names_the_display) {
+  const viewer_display_loss_case& loss = GetParam();
+  std::ofstream(run_->folder() / "bits.txt", std::ios::binary) << std::string(loss.file_length, '1');
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"p"}));
+  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+  ASSERT_TRUE(type("bits.txt"));
+  ASSERT_TRUE(press({"Return"}));
+  if (loss.after_the_picture_shows) {
+    ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 480, patience));
+  }
+
+  const std::string display = session_.display_name();
+  session_.kill_server();
+  EXPECT_EQ(run_->process().wait_exit(patience), 1);
+  EXPECT_EQ(run_->error_output(), "pixeltext: lost the X display " + display + "; the run ends\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    moments, pixeltext_display_loss_test,
+    ::testing::Values(
+        // The test of every byte of a long file runs on the program thread.
+        viewer_display_loss_case{"while_the_file_is_tested", std::size_t(64) << 20, false},
+        // The drawing of a whole picture takes some milliseconds: the loss comes as it
+        // ends or soon after, while the viewer waits for Enter.
+        viewer_display_loss_case{"as_the_picture_is_drawn", 640 * 480, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace window_tests

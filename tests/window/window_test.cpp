@@ -5,6 +5,7 @@
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -230,7 +231,7 @@ TEST_F(window_test, unhandled_error_box_holds_the_program_while_the_window_keeps
 }
 
 // The ways a run ends, while running and while paused.
-enum class ending { close_button, ctrl_break, program_quits };
+enum class ending { close_button, ctrl_break, program_quits, terminate_signal, interrupt_signal, hangup_signal };
 struct end_case {
   const char* name;
   ending how;
@@ -240,6 +241,10 @@ struct end_case {
 class run_end_test : public window_test, public ::testing::WithParamInterface<end_case> {};
 
 TEST_P(run_end_test, ends_the_process_with_exit_code_zero_and_its_files_closed) {
+  // A signal can come before the window is made, and the opens of a starting OpenGL would
+  // then take the numbers of the files just closed, which the check of them would count
+  // as still open.
+  ASSERT_EQ(differences_from(text_screen_cells), "");
   if (GetParam().paused) {
     ASSERT_TRUE(press({"Pause"}));
     ASSERT_TRUE(ticks_stopped());
@@ -248,6 +253,9 @@ TEST_P(run_end_test, ends_the_process_with_exit_code_zero_and_its_files_closed) 
     case ending::close_button: session_.send_close_request(window_); break;
     case ending::ctrl_break: ASSERT_TRUE(press({"ctrl+Break"})); break;
     case ending::program_quits: ASSERT_TRUE(press({"q"})); break;
+    case ending::terminate_signal: kill(program_->id(), SIGTERM); break;
+    case ending::interrupt_signal: kill(program_->id(), SIGINT); break;
+    case ending::hangup_signal: kill(program_->id(), SIGHUP); break;
   }
   expect_clean_end();
 }
@@ -258,7 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
                       end_case{"ctrl_break", ending::ctrl_break, false},
                       end_case{"program_quits", ending::program_quits, false},
                       end_case{"close_button_while_paused", ending::close_button, true},
-                      end_case{"ctrl_break_while_paused", ending::ctrl_break, true}),
+                      end_case{"ctrl_break_while_paused", ending::ctrl_break, true},
+                      end_case{"terminate_signal", ending::terminate_signal, false},
+                      end_case{"interrupt_signal", ending::interrupt_signal, false},
+                      end_case{"hangup_signal", ending::hangup_signal, false},
+                      end_case{"terminate_signal_while_paused", ending::terminate_signal, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

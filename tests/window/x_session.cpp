@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -31,7 +32,8 @@ std::vector<char*> c_strings(std::vector<std::string>& strings) {
 
 // Starts a process with `environment` before the test's own; its standard output and
 // error go to /dev/null when `quiet`. It inherits every descriptor without close-on-exec.
-int spawn(std::vector<std::string> arguments, std::vector<std::string> environment, bool quiet) {
+int spawn(std::vector<std::string> arguments, std::vector<std::string> environment, bool quiet,
+          const std::filesystem::path& error_output = {}) {
   // The first of two settings of a name counts.
   for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
   posix_spawn_file_actions_t actions;
@@ -39,6 +41,8 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
   if (quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  } else if (!error_output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, error_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   // A group of its own, so that what it starts (a message box's process) ends with it.
   posix_spawnattr_t attributes;
@@ -66,8 +70,9 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 }
 
 child_process::child_process(const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment)
-    : id_(spawn(arguments, environment, false)) {}
+                             const std::vector<std::string>& environment,
+                             const std::filesystem::path& error_output)
+    : id_(spawn(arguments, environment, false, error_output)) {}
 
 child_process::~child_process() {
   kill(-id_, SIGKILL);  // its process group: the process and whatever it started
@@ -111,18 +116,29 @@ x_session::x_session() {
 
 x_session::~x_session() {
   if (connection_ != nullptr) XCloseDisplay(connection_);
-  kill(server_id_, SIGTERM);
+  if (server_id_ > 0) {
+    kill(server_id_, SIGTERM);
+    waitpid(server_id_, nullptr, 0);
+  }
+}
+
+void x_session::kill_server() {
+  if (connection_ != nullptr) XCloseDisplay(connection_);
+  connection_ = nullptr;
+  kill(server_id_, SIGKILL);
   waitpid(server_id_, nullptr, 0);
+  server_id_ = -1;
 }
 
 std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& arguments,
-                                                std::vector<std::string> environment) {
+                                                std::vector<std::string> environment,
+                                                const std::filesystem::path& error_output) {
   environment.push_back("DISPLAY=" + display_name_);
   // For builds with the sanitizers: Mesa and the X libraries are not instrumented, and a
   // run ends by exit() with all its state still in use, which is no leak.
   environment.push_back("TSAN_OPTIONS=suppressions=" TSAN_SUPPRESSIONS);
   environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-  return std::make_unique<child_process>(arguments, environment);
+  return std::make_unique<child_process>(arguments, environment, error_output);
 }
 
 bool x_session::run_tool(const std::vector<std::string>& arguments) {
@@ -246,7 +262,7 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
     std::filesystem::create_directory(folder_);
     const std::filesystem::path copy = folder_ / executable.filename();
     std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
-    process_ = session.start({copy.string()});
+    process_ = session.start({copy.string()}, {}, root_ / "stderr");
     window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
     if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
     if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
@@ -259,7 +275,14 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
 
 copied_program_run::~copied_program_run() {
   process_.reset();
+  const std::string errors = error_output();
+  if (!errors.empty()) std::fprintf(stderr, "standard error of the run:\n%s", errors.c_str());
   std::filesystem::remove_all(root_);
+}
+
+std::string copied_program_run::error_output() const {
+  std::ifstream in(root_ / "stderr", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::string copied_program_run::file(const std::string& name) const {

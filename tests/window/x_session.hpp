@@ -25,7 +25,9 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 // killed, by its id, with whatever is left of it.
 class child_process {
  public:
-  child_process(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+  // Standard error goes to `error_output` when it is given.
+  child_process(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                const std::filesystem::path& error_output = {});
   ~child_process();
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;
@@ -56,9 +58,14 @@ class x_session {
   const std::string& display_name() const { return display_name_; }
   Display* connection() { return connection_; }
 
-  // Starts a program on this display, with `environment` added to the test's.
+  // Starts a program on this display, with `environment` added to the test's and its
+  // standard error in `error_output` when that is given.
   std::unique_ptr<child_process> start(const std::vector<std::string>& arguments,
-                                       std::vector<std::string> environment = {});
+                                       std::vector<std::string> environment = {},
+                                       const std::filesystem::path& error_output = {});
+  // Ends the X server at once, as a crash would; the test's own connection is closed
+  // first. Nothing that needs the server works afterwards.
+  void kill_server();
   // Runs a tool on this display to its end; true when it exited with 0.
   bool run_tool(const std::vector<std::string>& arguments);
 
@@ -112,6 +119,9 @@ class copied_program_run {
   child_process& process() { return *process_; }
   // The bytes of a file of the folder, empty when it cannot be read.
   std::string file(const std::string& name) const;
+  // What the run wrote to its standard error so far; the destructor passes it on to the
+  // test's own.
+  std::string error_output() const;
 
  private:
   std::filesystem::path root_;

@@ -1,0 +1,62 @@
+#include "runtime/memory_room.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/run_in_child.hpp"
+
+namespace {
+
+constexpr std::int64_t mebibyte = std::int64_t(1) << 20;
+
+std::int64_t present_size(int field) {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t pages = 0;
+  for (int at = 0; at <= field; ++at) statm >> pages;
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+// What the machine has left, as the kernel counts it.
+std::int64_t machine_room() {
+  std::ifstream info("/proc/meminfo");
+  std::int64_t room = 0;
+  for (std::string name; info >> name;) {
+    std::int64_t kib = 0;
+    info >> kib;
+    if (name == "MemAvailable:" || name == "SwapFree:") room += kib * 1024;
+    info.ignore(16, '\n');
+  }
+  return room;
+}
+
+TEST(memory_room, small_needs_fit_and_more_than_the_machine_has_does_not) {
+  EXPECT_TRUE(rt::memory_can_hold(0));
+  EXPECT_TRUE(rt::memory_can_hold(-5));
+  EXPECT_TRUE(rt::memory_can_hold(mebibyte));
+  EXPECT_FALSE(rt::memory_can_hold(machine_room() + 1024 * mebibyte));
+}
+
+// A limit of the process counts from what it holds now; under the sanitizers that is
+// terabytes of reserved address space.
+TEST(memory_room, a_process_limit_leaves_room_above_the_present_size_only) {
+  struct limit_case {
+    int resource;
+    int statm_field;  // the size the limit is measured against
+  };
+  for (const limit_case limit : {limit_case{RLIMIT_AS, 0}, limit_case{RLIMIT_DATA, 5}}) {
+    const auto report = test_support::run_in_child([&] {
+      const rlimit set{rlim_t(present_size(limit.statm_field) + 64 * mebibyte), RLIM_INFINITY};
+      if (setrlimit(limit.resource, &set) != 0) throw std::string("cannot set the limit");
+      return std::vector<int>{rt::memory_can_hold(16 * mebibyte), rt::memory_can_hold(128 * mebibyte)};
+    });
+    if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+    EXPECT_EQ(report.values, (std::vector<int>{1, 0})) << "resource " << limit.resource;
+  }
+}
+
+}  // namespace
