@@ -30,7 +30,7 @@ void run_program(main_routine routine) {
   run_state run;
   frame_ring ring;
   program_window window(run, ring);
-  platform::exiting_process process(run, [&window] { window.hold_for_exit(); });
+  platform::exiting_process process(run, [&window] { return window.hold_for_exit(); });
   // Before the first X connection opens.
   platform::end_run_on_display_loss(process);
   platform::x_lock_keys lock_keys;

@@ -338,15 +338,16 @@ void program_window::run_event_loop() {
   }
 }
 
-void program_window::hold_for_exit() {
+bool program_window::hold_for_exit() {
   window_state& s = *state_;
-  if (std::this_thread::get_id() == s.main_thread) return;
+  if (std::this_thread::get_id() == s.main_thread) return true;
   int expected = running;
   s.hold.compare_exchange_strong(expected, hold_requested);
-  const auto deadline = clock_type::now() + std::chrono::seconds(1);
+  const auto deadline = clock_type::now() + std::chrono::seconds(5);
   while (s.hold.load() != held && clock_type::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return s.hold.load() == held;
 }
 
 }  // namespace rt

@@ -30,8 +30,9 @@ class program_window {
   // Creates the window and runs the event loop until the process ends.
   [[noreturn]] void run_event_loop();
   // From the thread that ends the process: holds the main thread away from FreeGLUT and
-  // OpenGL before the exit handlers run. Waits a second at most.
-  void hold_for_exit();
+  // OpenGL before the exit handlers run. Waits five seconds at most; false when the main
+  // thread did not stop by then.
+  bool hold_for_exit();
 
  private:
   std::unique_ptr<window_state> state_;

@@ -29,8 +29,15 @@ void exiting_process::end_process_now() {
     close_file();
     _exit(display_lost_exit_code);
   }
-  if (before_exit_) before_exit_();
+  const bool main_thread_held = !before_exit_ || before_exit_();
   close_file();
+  // exit()'s handlers would tear down the window library's state under a main thread that
+  // is still inside it, and that library then ends the process with exit code 1. Nothing
+  // of the run needs them: its files are closed and it holds no written bytes of its own.
+  if (!main_thread_held) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
   std::exit(0);
 }
 

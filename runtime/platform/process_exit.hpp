@@ -13,8 +13,9 @@ namespace rt::platform {
 class exiting_process final : public process_control {
  public:
   // `before_exit` runs on the ending thread first; the window uses it to hold the main
-  // thread away from FreeGLUT and OpenGL while the process's exit handlers run.
-  exiting_process(run_state& run, std::function<void()> before_exit)
+  // thread away from FreeGLUT and OpenGL while the process's exit handlers run. False
+  // from it: the main thread did not stop, and the process ends without exit handlers.
+  exiting_process(run_state& run, std::function<bool()> before_exit)
       : run_(run), before_exit_(std::move(before_exit)) {}
 
   // The first caller ends the process; a thread that calls it at the same moment (a
@@ -32,7 +33,7 @@ class exiting_process final : public process_control {
 
  private:
   run_state& run_;
-  std::function<void()> before_exit_;
+  std::function<bool()> before_exit_;
   std::atomic_flag ending_;
   std::atomic<bool> display_lost_{false};
 };

@@ -180,12 +180,14 @@ TEST_P(memory_limit_test, a_need_beyond_the_limit_is_the_out_of_memory_box_with_
 }
 
 constexpr std::int64_t mebibyte = std::int64_t(1) << 20;
+// A large string maps up to two huge pages (4 MiB) more than it holds while it is made:
+// each room leaves that much beside what must fit, and falls well short of what must not.
 
 INSTANTIATE_TEST_SUITE_P(
     needs, memory_limit_test,
     ::testing::Values(memory_case{"existing_file_larger_than_the_room", 'A', 64 * mebibyte, 32 * mebibyte, false},
                       memory_case{"mode_a_output_larger_than_the_room", 'A', 8 * mebibyte, 40 * mebibyte, true},
-                      memory_case{"mode_b_output_larger_than_the_room", 'B', 48 * mebibyte, 51 * mebibyte, true}),
+                      memory_case{"mode_b_output_larger_than_the_room", 'B', 96 * mebibyte, 104 * mebibyte, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -156,8 +156,9 @@ class bitfile_pass_end_test : public bitfile_window_test, public ::testing::With
 
 TEST_P(bitfile_pass_end_test, ends_the_run_and_leaves_the_output_empty) {
   const pass_end_case& end = GetParam();
-  // Long enough that the pass still runs when the test acts on seeing its output created.
-  write_file("big.dat", std::string(std::size_t(48) << 20, 'x'));
+  // Long enough that the pass still runs when the test acts on seeing its output created:
+  // the pass converts about a gigabyte of output a second.
+  write_file("big.dat", std::string(std::size_t(256) << 20, 'x'));
   ASSERT_EQ(differences_from(main_menu_cells), "");
   ASSERT_TRUE(press({"a"}));
   ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
