@@ -21,9 +21,9 @@
 
 #include "bitfile/bitfile_program.hpp"
 #include "temporary_folder.hpp"
-#include "runtime/frames.hpp"
+#include "runtime/desktop/frames.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/housekeeping.hpp"
+#include "runtime/desktop/housekeeping.hpp"
 #include "tests/window/screen_image.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "runtime/frames.hpp"
+#include "runtime/desktop/frames.hpp"
 
 namespace {
 

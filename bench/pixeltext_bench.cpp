@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pixeltext/pixeltext_program.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/screen.hpp"
 #include "tests/runtime/run_fixture.hpp"
 
 namespace {

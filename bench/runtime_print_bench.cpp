@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "runtime/screen.hpp"
+#include "runtime/core/screen.hpp"
 #include "tests/runtime/run_fixture.hpp"
 
 namespace {

@@ -8,11 +8,11 @@
 #include "bitfile_program.hpp"
 #include "block_pass.hpp"
 #include "nibble_table.hpp"
-#include "runtime/files.hpp"
-#include "runtime/memory_room.hpp"
-#include "runtime/number_text.hpp"
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/memory_room.hpp"
+#include "runtime/core/number_text.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

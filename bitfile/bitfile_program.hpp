@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/program_string.hpp"
+#include "runtime/core/program_string.hpp"
 
 namespace bitfile {
 

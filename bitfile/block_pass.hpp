@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace bitfile {
 

@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "bitfile_program.hpp"
-#include "runtime/bit_text.hpp"
-#include "runtime/errors.hpp"
-#include "runtime/files.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/memory_room.hpp"
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/bit_text.hpp"
+#include "runtime/core/errors.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/line_input.hpp"
+#include "runtime/core/memory_room.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

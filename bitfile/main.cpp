@@ -1,5 +1,5 @@
 #include "bitfile_program.hpp"
-#include "runtime/start_up.hpp"
+#include "runtime/desktop/start_up.hpp"
 
 int main() {
   static bitfile::bitfile_program program;

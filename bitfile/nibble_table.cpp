@@ -1,7 +1,7 @@
 #include "nibble_table.hpp"
 
-#include "runtime/errors.hpp"
-#include "runtime/run.hpp"
+#include "runtime/core/errors.hpp"
+#include "runtime/core/run.hpp"
 
 namespace bitfile {
 

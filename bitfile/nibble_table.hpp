@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "runtime/program_string.hpp"
+#include "runtime/core/program_string.hpp"
 
 namespace bitfile {
 

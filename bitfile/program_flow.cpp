@@ -4,12 +4,12 @@
 #include <array>
 
 #include "bitfile_program.hpp"
-#include "runtime/errors.hpp"
-#include "runtime/files.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/timing.hpp"
+#include "runtime/core/errors.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
+#include "runtime/core/timing.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

@@ -6,8 +6,8 @@
 #include <source_location>
 #include <string_view>
 
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
 
 namespace bitfile {
 

@@ -5,9 +5,9 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/bit_text.hpp"
-#include "runtime/files.hpp"
-#include "runtime/memory_room.hpp"
+#include "runtime/core/bit_text.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/memory_room.hpp"
 
 using section = pixeltext_program::section;
 using namespace pixeltext;

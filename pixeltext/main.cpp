@@ -1,7 +1,7 @@
 // pixeltext: its main routine on the program thread of a windowed run.
 
 #include "pixeltext/pixeltext_program.hpp"
-#include "runtime/start_up.hpp"
+#include "runtime/desktop/start_up.hpp"
 
 int main() {
   static pixeltext_program program;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/program_string.hpp"
+#include "runtime/core/program_string.hpp"
 
 class pixeltext_program {
  public:

@@ -5,8 +5,8 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/errors.hpp"
-#include "runtime/files.hpp"
+#include "runtime/core/errors.hpp"
+#include "runtime/core/files.hpp"
 
 using section = pixeltext_program::section;
 using namespace pixeltext;

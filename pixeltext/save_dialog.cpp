@@ -5,7 +5,7 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/files.hpp"
+#include "runtime/core/files.hpp"
 
 using section = pixeltext_program::section;
 using namespace pixeltext;

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "pixeltext/screen_texts.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/program_string.hpp"
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/timing.hpp"
+#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/line_input.hpp"
+#include "runtime/core/program_string.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
+#include "runtime/core/timing.hpp"
 
 namespace pixeltext {
 

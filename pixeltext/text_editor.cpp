@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "pixeltext/screen_texts.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/run.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/timing.hpp"
+#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/run.hpp"
+#include "runtime/core/screen.hpp"
+#include "runtime/core/timing.hpp"
 
 using section = pixeltext_program::section;
 using namespace pixeltext;

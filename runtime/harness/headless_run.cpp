@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "../glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 
 namespace rt::harness {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt::harness {
 

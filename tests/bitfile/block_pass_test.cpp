@@ -16,7 +16,7 @@
 #include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
 #include "reference_passes.hpp"
-#include "runtime/files.hpp"
+#include "runtime/core/files.hpp"
 #include "tests/runtime/run_fixture.hpp"
 
 namespace bitfile::testing {

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "bitfile/bitfile_program.hpp"
-#include "runtime/files.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/screen.hpp"
 #include "tests/runtime/run_fixture.hpp"
 #include "bitfile_run.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bitfile/nibble_table.hpp"
-#include "runtime/errors.hpp"
+#include "runtime/core/errors.hpp"
 #include "tests/runtime/run_fixture.hpp"
 
 namespace {

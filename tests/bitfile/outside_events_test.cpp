@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "bitfile_run.hpp"
-#include "runtime/platform/close_signals.hpp"
+#include "runtime/core/close_signals.hpp"
 #include "tests/run_in_child.hpp"
 
 namespace bitfile::testing {

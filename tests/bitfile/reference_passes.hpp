@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "bitfile/bitfile_program.hpp"
-#include "runtime/program_string.hpp"
-#include "runtime/run.hpp"
+#include "runtime/core/program_string.hpp"
+#include "runtime/core/run.hpp"
 
 namespace bitfile::testing {
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "runtime/screen.hpp"
+#include "runtime/core/screen.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
 
 namespace pixeltext_test {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pixeltext/pixeltext_program.hpp"
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 #include "runtime/harness/headless_run.hpp"
 
 namespace pixeltext_test {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <random>
 
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
 
 namespace pixeltext_test {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "run_fixture.hpp"
-#include "runtime/errors.hpp"
+#include "runtime/core/errors.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/files.hpp"
+#include "runtime/core/files.hpp"
 
 #include <fcntl.h>
 #include <grp.h>

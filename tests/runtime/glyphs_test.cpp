@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 
 namespace {
 

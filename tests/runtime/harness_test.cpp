@@ -7,11 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/files.hpp"
+#include "runtime/core/files.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/screen.hpp"
-#include "runtime/timing.hpp"
+#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/line_input.hpp"
+#include "runtime/core/screen.hpp"
+#include "runtime/core/timing.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/keyboard.hpp"
+#include "runtime/core/key_table.hpp"
 
 namespace {
 

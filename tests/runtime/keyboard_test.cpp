@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/keyboard.hpp"
+#include "runtime/core/keyboard_buffer.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/keyboard.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/line_input.hpp"
+#include "runtime/core/screen.hpp"
 
 namespace {
 

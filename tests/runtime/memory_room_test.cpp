@@ -1,4 +1,4 @@
-#include "runtime/memory_room.hpp"
+#include "runtime/core/memory_room.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run_fixture.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/screen.hpp"
 
 namespace {
 

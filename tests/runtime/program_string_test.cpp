@@ -1,4 +1,4 @@
-#include "runtime/program_string.hpp"
+#include "runtime/core/program_string.hpp"
 
 #include <gtest/gtest.h>
 

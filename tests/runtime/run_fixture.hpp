@@ -3,7 +3,7 @@
 // with recorded boxes and without a program thread.
 
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt::testing {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "run_fixture.hpp"
-#include "runtime/glyphs.hpp"
-#include "runtime/screen.hpp"
+#include "runtime/core/glyphs.hpp"
+#include "runtime/core/screen.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/timing.hpp"
+#include "runtime/core/timing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The conversion of the visible page into a 32-bit frame, and the frame_ring's rules.
 
-#include "runtime/frames.hpp"
+#include "runtime/desktop/frames.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <thread>
 
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 
 namespace rt {
 namespace {

@@ -1,7 +1,7 @@
 // The housekeeping thread: when it makes frames, the blink phase, the display_lock, the
 // lock keys and the shutdown; pass by pass, and once as a real thread beside a program.
 
-#include "runtime/housekeeping.hpp"
+#include "runtime/desktop/housekeeping.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "runtime/timer_thread.hpp"
+#include "runtime/desktop/timer_thread.hpp"
 #include "tests/runtime/run_fixture.hpp"
 
 namespace rt {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 #include "screen_image.hpp"
 #include "x_session.hpp"
 

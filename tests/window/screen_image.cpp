@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "runtime/glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 
 namespace window_tests {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/start_up.hpp"
+#include "runtime/desktop/start_up.hpp"
 
 namespace {
 

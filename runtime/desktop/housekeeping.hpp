@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "frames.hpp"
-#include "run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt {
 

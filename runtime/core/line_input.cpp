@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "keyboard_buffer.hpp"
+#include "line_input.hpp"
 #include "run.hpp"
 
 namespace rt {

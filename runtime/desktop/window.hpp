@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "frames.hpp"
-#include "run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt {
 

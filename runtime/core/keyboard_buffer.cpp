@@ -1,6 +1,6 @@
 // The keyboard_buffer and the program's key reads.
 
-#include "keyboard.hpp"
+#include "keyboard_buffer.hpp"
 
 #include "run.hpp"
 

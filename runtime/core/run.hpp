@@ -14,7 +14,7 @@
 #include "clock.hpp"
 #include "errors.hpp"
 #include "files.hpp"
-#include "keyboard.hpp"
+#include "keyboard_buffer.hpp"
 #include "screen.hpp"
 #include "shared_words.hpp"
 #include "timing.hpp"

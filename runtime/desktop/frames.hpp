@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen.hpp"
+#include "runtime/core/screen.hpp"
 
 namespace rt {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The real run of a program: start-up, the four threads, the window and its event loop.
 
-#include "run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt {
 

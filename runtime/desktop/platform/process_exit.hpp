@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "../run.hpp"
+#include "runtime/core/run.hpp"
 
 namespace rt::platform {
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <ucontext.h>
 
-#include "../errors.hpp"
+#include "runtime/core/errors.hpp"
 
 namespace rt::platform {
 

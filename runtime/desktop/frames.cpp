@@ -1,6 +1,6 @@
 #include "frames.hpp"
 
-#include "glyphs.hpp"
+#include "runtime/core/glyphs.hpp"
 
 namespace rt {
 

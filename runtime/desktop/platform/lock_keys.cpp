@@ -3,7 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
-#include "../housekeeping.hpp"
+#include "runtime/desktop/housekeeping.hpp"
 #include "display_loss.hpp"
 
 namespace rt::platform {

@@ -3,7 +3,7 @@
 // program thread can show it while the main thread keeps drawing the window. Without a
 // display the boxes go to standard error as the fallback does.
 
-#include "../errors.hpp"
+#include "runtime/core/errors.hpp"
 
 namespace rt::platform {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "keyboard.hpp"
+#include "key_table.hpp"
 
 namespace rt {
 

@@ -10,7 +10,7 @@ inline constexpr int glyph_width = 8;
 inline constexpr int glyph_height = 16;
 
 // 256 glyphs of 16 rows; in each row byte the most significant bit is the leftmost pixel.
-// Generated at build time from the console font; see glyphgen/.
+// Generated at build time from the console font; see runtime/glyphgen/.
 extern const std::array<std::uint8_t, 256 * glyph_height> glyph_rows;
 
 inline bool glyph_pixel_set(std::uint8_t character, int x, int y) {
