@@ -30,8 +30,13 @@ namespace {
 
 using bench::temporary_folder;
 
-struct recorded_end final : rt::process_control {
+// A host on the real clock that records the end of the process.
+struct bench_host final : rt::host {
+  rt::real_clock real;
+  rt::harness::recorded_boxes recorded;
   std::atomic<bool> ended{false};
+  rt::runtime_clock& clock() override { return real; }
+  rt::message_boxes& boxes() override { return recorded; }
   void end_process_now() override { ended.store(true); }
 };
 
@@ -82,23 +87,18 @@ void frames_of_a_pass(benchmark::State& state, char mode) {
 
   for (auto _ : state) {
     rt::run_state run;
-    rt::real_clock clock;
-    rt::harness::recorded_boxes boxes;
-    recorded_end process;
-    run.clock = &clock;
-    run.boxes = &boxes;
-    run.process = &process;
+    bench_host host;
+    run.host = &host;
     run.files.directory = folder.path.string();
     rt::set_active_run(&run);
-    run.words.stop_mask.fetch_or(rt::timer_thread_stopped);  // no timer thread here
+    run.signals.stop_mask.fetch_or(rt::timer_thread_stopped);  // no timer thread here
     rt::frame_ring ring;
-    rt::housekeeping keeper(run, ring, {});
+    rt::housekeeping keeper(run, ring);
     bitfile::bitfile_program program;
     std::thread program_thread = rt::start_program_thread(run, [&program] { program.main_module(); });
-    std::thread housekeeping_thread = rt::start_housekeeping_thread(keeper, clock);
+    std::thread housekeeping_thread = rt::start_housekeeping_thread(keeper, host.real);
     for (char key : std::string(1, mode) + "in\rout\r") {
-      run.keyboard.push(*rt::key_from_character(std::uint8_t(key), {}));
-      clock.wake();
+      rt::deliver_key(run, *rt::key_from_character(std::uint8_t(key), {}));
     }
 
     int pass_frames = 0, one_display = 0;
@@ -119,7 +119,7 @@ void frames_of_a_pass(benchmark::State& state, char mode) {
       ++pass_frames;
       one_display += shows_one_display(image, mode, input);
     }
-    run.words.close_request.store(true);
+    rt::press_close_button(run);
     housekeeping_thread.join();
     program_thread.join();
     rt::set_active_run(nullptr);

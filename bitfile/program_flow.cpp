@@ -98,10 +98,7 @@ section bitfile_program::main_menu() {
     rt::assign_string(menu_key, rt::upper_case(rt::read_key_nowait()));
     rt::end_statement();
     if (rt::strings_equal(menu_key, "")) continue;
-    if (rt::strings_equal(menu_key, rt::char_to_string(enter_code))) {
-      rt::active_run().words.program_finished.store(true);
-      rt::halt_program_thread();
-    }
+    if (rt::strings_equal(menu_key, rt::char_to_string(enter_code))) rt::end_program();
     if (rt::find_substring("AB", menu_key) != 0) break;
   }
   rt::set_color(colour::yellow);

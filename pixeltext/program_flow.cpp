@@ -90,10 +90,7 @@ auto pixeltext_program::main_menu() -> section {
   for (;;) {
     poll_key(menu_key);
     if (menu_key.empty()) continue;
-    if (rt::strings_equal(menu_key, rt::char_to_string(key_code::enter))) {
-      rt::active_run().words.program_finished.store(true);
-      rt::halt_program_thread();
-    }
+    if (rt::strings_equal(menu_key, rt::char_to_string(key_code::enter))) rt::end_program();
     if (rt::find_substring("TP", menu_key) > 0) break;
   }
 

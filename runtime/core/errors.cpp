@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -33,11 +32,11 @@ constexpr std::array<std::pair<int, std::string_view>, 14> messages = {{
 // window) or the end of the run releases it.
 void wait_while_suspended(run_state& run) {
   for (;;) {
-    run.clock->note_waiting_for_outside();
-    if (!run.words.program_suspended.load() || run.words.exit_requested.load()) break;
-    run.clock->sleep_ms(9);
+    run.clock().note_waiting_for_outside();
+    if (!run.signals.program_suspended.load() || run.signals.exit_requested.load()) break;
+    run.clock().sleep_ms(9);
   }
-  run.clock->wake();
+  run.clock().wake();
 }
 
 }  // namespace
@@ -49,10 +48,10 @@ std::string_view error_message(int number) {
 }
 
 void raise_error(int number) {
-  shared_words& words = active_run().words;
+  run_signals& signals = active_run().signals;
   int none = 0;
-  words.error_code.compare_exchange_strong(none, number < 1 ? illegal_function_call : number);
-  words.event_pending.store(true, std::memory_order_release);
+  signals.error_code.compare_exchange_strong(none, number < 1 ? illegal_function_call : number);
+  signals.event_pending.store(true, std::memory_order_release);
 }
 
 
@@ -63,52 +62,38 @@ void resume_after_error() { active_run().handler = handler_state::armed; }
 
 void end_of_line_check(int line) {
   run_state& run = active_run();
-  run.words.event_pending.store(false);
-  if (run.words.error_code.load() != 0) handle_pending_error(line);
+  run.signals.event_pending.store(false);
+  if (run.signals.error_code.load() != 0) handle_pending_error(line);
   wait_while_suspended(run);
-  if (run.words.exit_requested.load()) throw run_ending{};
+  if (run.signals.exit_requested.load()) throw run_ending{};
 }
 
 void handle_pending_error(int line) {
   run_state& run = active_run();
-  const int error = run.words.error_code.load();
+  const int error = run.signals.error_code.load();
   if (run.handler == handler_state::armed) {
     run.handler = handler_state::running;
-    run.words.error_code.store(0);
+    run.signals.error_code.store(0);
     throw error_handler_entry{error, line};
   }
   const std::string caption = "Unhandled Error #" + std::to_string(error);
   const std::string text =
       "Line: " + std::to_string(line) + "\n" + std::string(error_message(error)) + "\nContinue?";
-  const bool go_on = run.boxes->ask_yes_no(caption, text);
-  run.words.error_code.store(0);
-  if (!go_on) {
-    run.words.program_finished.store(true);
-    halt_program_thread();
-  }
+  const bool go_on = run.host->boxes().ask_yes_no(caption, text);
+  run.signals.error_code.store(0);
+  if (!go_on) end_program();
 }
 
 void critical_error(std::string_view message, std::optional<int> number) {
   run_state& run = active_run();
   const std::string caption =
       number ? "Critical Error #" + std::to_string(*number) : std::string("Critical Error");
-  run.boxes->show_ok(caption, message);
-  run.process->end_process_now();
-  // Only a test's process_control returns: the program thread stops here.
+  run.host->boxes().show_ok(caption, message);
+  run.host->end_process_now();
+  // Only a test's host returns: the program thread stops here.
   throw run_ending{};
 }
 
 void out_of_memory_error() { critical_error(error_message(out_of_memory), int{out_of_memory}); }
-
-bool stderr_boxes::ask_yes_no(std::string_view caption, std::string_view text) {
-  std::fprintf(stderr, "%.*s\n%.*s [answered No]\n", int(caption.size()), caption.data(),
-               int(text.size()), text.data());
-  return false;
-}
-
-void stderr_boxes::show_ok(std::string_view caption, std::string_view text) {
-  std::fprintf(stderr, "%.*s\n%.*s\n", int(caption.size()), caption.data(), int(text.size()),
-               text.data());
-}
 
 }  // namespace rt

@@ -68,21 +68,4 @@ void handle_pending_error(int line);
 [[noreturn]] void critical_error(std::string_view message, std::optional<int> number = {});
 [[noreturn]] void out_of_memory_error();
 
-// The modal boxes. The window run shows real ones; tests record them; the fallback
-// writes them to standard error and answers No.
-class message_boxes {
- public:
-  virtual ~message_boxes() = default;
-  // A system-modal Yes/No box; true for Yes.
-  virtual bool ask_yes_no(std::string_view caption, std::string_view text) = 0;
-  // A system-modal box with an OK button.
-  virtual void show_ok(std::string_view caption, std::string_view text) = 0;
-};
-
-class stderr_boxes final : public message_boxes {
- public:
-  bool ask_yes_no(std::string_view caption, std::string_view text) override;
-  void show_ok(std::string_view caption, std::string_view text) override;
-};
-
 }  // namespace rt

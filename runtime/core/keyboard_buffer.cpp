@@ -44,11 +44,11 @@ void keyboard_buffer::clear() {
 program_string read_key_nowait() {
   run_state& run = active_run();
   if (auto key = run.keyboard.pop()) return key->text();
-  run.clock->note_waiting_for_outside();
+  run.clock().note_waiting_for_outside();
   // A key pushed just after the first look may have had its wake-up before the note
   // above; without a second look the next sleep would wait for a key that is already here.
   if (auto key = run.keyboard.pop()) {
-    run.clock->wake();
+    run.clock().wake();
     return key->text();
   }
   return {};
@@ -62,7 +62,7 @@ program_string read_chars(int count) {
       chars += key.front();
       continue;
     }
-    active_run().clock->sleep_ms(read_chars_poll_ms);
+    active_run().clock().sleep_ms(read_chars_poll_ms);
     // Looked at before the check, which would stop the thread, so that the caller gets
     // the keys read so far.
     if (run_is_ending()) break;

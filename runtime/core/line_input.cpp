@@ -138,7 +138,7 @@ class line_editor {
 }  // namespace
 
 void input_fields(program_string& target, input_form form) {
-  runtime_clock& clock = *active_run().clock;
+  runtime_clock& clock = active_run().clock();
   const cursor_shown_while_reading cursor;
   line_editor editor(form);
   for (;;) {

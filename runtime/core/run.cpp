@@ -17,30 +17,71 @@ std::thread start_program_thread(run_state& run, main_routine routine) {
       }
     } catch (const run_ending&) {
     }
-    run.words.stop_mask.fetch_or(program_thread_stopped);
+    run.signals.stop_mask.fetch_or(program_thread_stopped);
   });
 }
 
 void check_during_wait() {
-  if (active_run().words.event_pending.load(std::memory_order_acquire)) end_of_line_check(0);
+  if (active_run().signals.event_pending.load(std::memory_order_acquire)) end_of_line_check(0);
 }
 
-bool run_is_ending() { return active_run().words.exit_requested.load(); }
+bool run_is_ending() { return active_run().signals.exit_requested.load(); }
 
 void halt_program_thread() {
   run_state& run = active_run();
   for (;;) {
-    run.clock->note_waiting_for_outside();
-    if (run.words.exit_requested.load()) throw run_ending{};
-    run.clock->sleep_ms(9);
+    run.clock().note_waiting_for_outside();
+    if (run.signals.exit_requested.load()) throw run_ending{};
+    run.clock().sleep_ms(9);
   }
 }
 
+void end_program() {
+  active_run().signals.program_finished.store(true);
+  halt_program_thread();
+}
+
+bool deliver_key(run_state& run, key_text key) {
+  const bool kept = run.keyboard.push(key);
+  run.clock().wake();
+  return kept;
+}
+
+void pause_program(run_state& run) {
+  run.signals.program_suspended.store(true);
+  run.signals.event_pending.store(true, std::memory_order_release);
+  run.clock().wake();
+}
+
+void resume_program(run_state& run) {
+  run.signals.program_suspended.store(false);
+  run.clock().wake();
+}
+
+bool program_paused(const run_state& run) { return run.signals.program_suspended.load(); }
+
+void press_close_button(run_state& run) { run.signals.close_request.store(true); }
+
+void press_ctrl_break(run_state& run) { run.signals.program_finished.store(true); }
+
+bool end_requested(const run_state& run) {
+  const run_signals& signals = run.signals;
+  return signals.program_finished.load() || signals.close_request.load() || signals.exit_requested.load();
+}
+
 void request_exit(run_state& run) {
-  run.words.exit_requested.store(true);
-  run.words.exit_requested.notify_all();
-  run.words.event_pending.store(true, std::memory_order_release);
-  run.clock->wake();
+  run.signals.exit_requested.store(true);
+  run.signals.exit_requested.notify_all();
+  run.signals.event_pending.store(true, std::memory_order_release);
+  run.clock().wake();
+}
+
+bool advance_shutdown(run_state& run, int threads) {
+  run_signals& signals = run.signals;
+  if (!signals.exit_requested.load() && (signals.close_request.load() || signals.program_finished.load())) {
+    request_exit(run);
+  }
+  return (signals.stop_mask.load() & threads) == threads;
 }
 
 }  // namespace rt

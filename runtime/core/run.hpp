@@ -14,32 +14,24 @@
 #include "clock.hpp"
 #include "errors.hpp"
 #include "files.hpp"
+#include "host.hpp"
 #include "keyboard_buffer.hpp"
+#include "run_signals.hpp"
 #include "screen.hpp"
-#include "shared_words.hpp"
 #include "timing.hpp"
 
 namespace rt {
 
-// How the process ends: the real run calls exit(0); a test's run only records it.
-class process_control {
- public:
-  virtual ~process_control() = default;
-  // Ends the process at once with exit code 0 (critical errors). A test's implementation
-  // records it and returns; the caller then stops the program thread.
-  virtual void end_process_now() = 0;
-};
-
 struct run_state {
-  shared_words words;
+  run_signals signals;
   screen_state screen;
   keyboard_buffer keyboard;
   file_table files;
   handler_state handler = handler_state::disarmed;
   rate_state rate;
-  runtime_clock* clock;
-  message_boxes* boxes;
-  process_control* process;
+  rt::host* host = nullptr;  // wired before the program thread starts
+
+  runtime_clock& clock() const { return host->clock(); }
 };
 
 namespace detail {
@@ -54,7 +46,7 @@ void set_active_run(run_state* run);
 // True while an error of the current statement is pending: every operation that can fail
 // then does nothing.
 inline bool error_pending() {
-  return active_run().words.error_code.load(std::memory_order_relaxed) != 0;
+  return active_run().signals.error_code.load(std::memory_order_relaxed) != 0;
 }
 
 // Thrown to stop the program thread when the run is ending; only the program thread's
@@ -69,7 +61,7 @@ std::thread start_program_thread(run_state& run, main_routine routine);
 // The end of every program statement: runs end_of_line_check when event_pending is set.
 // A statement is numbered by its source line.
 inline void end_statement(std::source_location where = std::source_location::current()) {
-  if (active_run().words.event_pending.load(std::memory_order_acquire)) {
+  if (active_run().signals.event_pending.load(std::memory_order_acquire)) {
     end_of_line_check(int(where.line()));
   }
 }
@@ -80,7 +72,31 @@ void check_during_wait();
 bool run_is_ending();
 // Parks the program thread until the run ends; never returns.
 [[noreturn]] void halt_program_thread();
-// Sets exit_requested and wakes the program thread wherever it waits.
+
+// How a run ends, and the events from outside that lead there. Every thread changes the
+// run's signals through these alone.
+//
+// The program ends itself (its quit key, No in the unhandled-error box): program_finished,
+// then the program thread parks until the shutdown stops it.
+[[noreturn]] void end_program();
+// A key press from the keyboard, into the keyboard buffer; false when the buffer was full
+// and the press is lost.
+bool deliver_key(run_state& run, key_text key);
+// Pause: the program holds at its next statement until resume_program.
+void pause_program(run_state& run);
+void resume_program(run_state& run);
+bool program_paused(const run_state& run);
+// The window's close button, and Ctrl+Break, which ends the program as its quit key does.
+void press_close_button(run_state& run);
+void press_ctrl_break(run_state& run);
+// True once the program, the close button or Ctrl+Break asked for the end, or it is under
+// way.
+bool end_requested(const run_state& run);
+// Sets exit_requested and wakes every thread wherever it waits.
 void request_exit(run_state& run);
+// One step of the shutdown by the thread that carries it out: once the end was asked for,
+// every thread is asked to stop. True once the threads of `threads` (stop_mask bits) have
+// stopped; the caller then closes the files and ends the process.
+bool advance_shutdown(run_state& run, int threads);
 
 }  // namespace rt

@@ -105,16 +105,16 @@ void make_fresh_screen(screen_state& s, int mode) {
 // housekeeping thread then waits for this thread and will grant nothing.
 void switch_screen(int mode) {
   run_state& run = active_run();
-  const bool hold_frames = run.words.frames_produced.load();
+  const bool hold_frames = run.signals.frames_produced.load();
   if (hold_frames) {
-    run.words.display_lock.store(display_requested);
-    while (run.words.display_lock.load() != display_granted &&
-           !run.words.exit_requested.load()) {
-      run.clock->sleep_ms(1);
+    run.signals.display_lock.store(display_requested);
+    while (run.signals.display_lock.load() != display_granted &&
+           !run.signals.exit_requested.load()) {
+      run.clock().sleep_ms(1);
     }
   }
   make_fresh_screen(run.screen, mode);
-  if (hold_frames) run.words.display_lock.store(display_free);
+  if (hold_frames) run.signals.display_lock.store(display_free);
 }
 
 // Lays out printed bytes from the cursor; the cursor and the pending line break are kept

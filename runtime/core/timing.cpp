@@ -17,7 +17,7 @@ constexpr double longest_delay_seconds = 2'147'483.647;
 // Sleeps until the clock reads `end_ms`, in short steps so that the per-statement check
 // can pause or end the run meanwhile.
 void wait_until(double end_ms) {
-  runtime_clock& clock = *active_run().clock;
+  runtime_clock& clock = active_run().clock();
   for (double left = end_ms - clock.now_ms(); left > 0; left = end_ms - clock.now_ms()) {
     clock.sleep_ms(std::min(left, wait_step_ms));
     check_during_wait();
@@ -34,7 +34,7 @@ void limit_rate(double calls_per_second) {
     return raise_error(illegal_function_call);
   }
   rate_state& rate = active_run().rate;
-  const double now_ms = active_run().clock->now_ms();
+  const double now_ms = active_run().clock().now_ms();
   if (!rate.started || now_ms > rate.next_ms + rate_late_ms) {
     rate.started = true;
     rate.next_ms = now_ms + period_ms;
@@ -47,7 +47,7 @@ void limit_rate(double calls_per_second) {
 void delay_seconds(double seconds) {
   if (error_pending()) return;
   if (!(seconds >= 0 && seconds <= longest_delay_seconds)) return raise_error(illegal_function_call);
-  wait_until(active_run().clock->now_ms() + seconds * 1000);
+  wait_until(active_run().clock().now_ms() + seconds * 1000);
 }
 
 }  // namespace rt

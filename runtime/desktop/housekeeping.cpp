@@ -1,24 +1,16 @@
 #include "housekeeping.hpp"
 
-#include <utility>
-
 namespace rt {
 
-housekeeping::housekeeping(run_state& run, frame_ring& ring, lock_key_reader read_lock_keys)
-    : run_(run), ring_(ring), read_lock_keys_(std::move(read_lock_keys)) {
-  this->read_lock_keys();
-}
+housekeeping::housekeeping(run_state& run, frame_ring& ring) : run_(run), ring_(ring) { read_lock_keys(); }
 
 bool housekeeping::pass() {
-  shared_words& words = run_.words;
+  run_signals& signals = run_.signals;
   if (ended_) return false;
-  if (!words.exit_requested.load() && (words.close_request.load() || words.program_finished.load())) {
-    request_exit(run_);
-  }
-  if (words.exit_requested.load() && (words.stop_mask.load() & all_threads_stopped) == all_threads_stopped) {
+  if (advance_shutdown(run_, all_threads_stopped)) {
     close_file();
     ended_ = true;
-    run_.process->end_process_now();
+    run_.host->end_process_now();
     return false;
   }
 
@@ -29,23 +21,23 @@ bool housekeeping::pass() {
       blink_on_ = !blink_on_;
       read_lock_keys();
     }
-    if (words.display_lock.load() != display_granted) produce_frame();
-    words.frames_taken.fetch_add(1, std::memory_order_release);
+    if (signals.display_lock.load() != display_granted) produce_frame();
+    signals.frames_taken.fetch_add(1, std::memory_order_release);
   }
   // Granted after the frame, so that a program that changes screens often still gets
   // frames between its changes.
-  int requested = display_requested;
-  words.display_lock.compare_exchange_strong(requested, display_granted);
+  display_lock_state requested = display_requested;
+  signals.display_lock.compare_exchange_strong(requested, display_granted);
   return true;
 }
 
 void housekeeping::run(runtime_clock& clock) {
-  run_.words.frames_produced.store(true);
+  run_.signals.frames_produced.store(true);
   while (pass()) {
     clock.sleep_ms(first_sleep_ms);
     clock.sleep_ms(second_sleep_ms);
   }
-  run_.words.frames_produced.store(false);
+  run_.signals.frames_produced.store(false);
 }
 
 housekeeping::frame_source housekeeping::current_source() const {
@@ -78,7 +70,7 @@ void housekeeping::produce_frame() {
 }
 
 void housekeeping::read_lock_keys() {
-  if (read_lock_keys_) lock_keys_.store(read_lock_keys_(), std::memory_order_relaxed);
+  lock_keys_.store(run_.host->read_lock_keys(), std::memory_order_relaxed);
 }
 
 std::thread start_housekeeping_thread(housekeeping& keeper, runtime_clock& clock) {

@@ -3,19 +3,12 @@
 // grants the display_lock and carries out the shutdown.
 
 #include <cstdint>
-#include <functional>
 #include <thread>
 
 #include "frames.hpp"
 #include "runtime/core/run.hpp"
 
 namespace rt {
-
-// Bits of the lock-key state, as the keyboard's indicators show it.
-inline constexpr std::uint8_t caps_lock_on = 1;
-inline constexpr std::uint8_t num_lock_on = 2;
-inline constexpr std::uint8_t scroll_lock_on = 4;
-using lock_key_reader = std::function<std::uint8_t()>;
 
 class housekeeping {
  public:
@@ -24,12 +17,12 @@ class housekeeping {
   static constexpr int passes_per_frame = 2;
   static constexpr int frame_passes_per_blink = 8;  // about a quarter of a second
 
-  // `read_lock_keys` may be empty (no keyboard to read).
-  housekeeping(run_state& run, frame_ring& ring, lock_key_reader read_lock_keys);
+  // The lock keys are read through the run's host.
+  housekeeping(run_state& run, frame_ring& ring);
 
   // One pass of the loop: the shutdown's steps, the display_lock, a frame on every second
   // pass when something changed, the blink phase, the lock keys. False once the process
-  // was ended, which only a test's process_control survives.
+  // was ended, which only a test's host survives.
   bool pass();
   // Passes with the sleeps between them, while frames_produced is set, until the process
   // ends.
@@ -57,7 +50,6 @@ class housekeeping {
 
   run_state& run_;
   frame_ring& ring_;
-  lock_key_reader read_lock_keys_;
   std::atomic<std::uint8_t> lock_keys_{0};
   std::uint64_t passes_ = 0;
   bool ended_ = false;

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <optional>
 
 #include "frames.hpp"
 #include "housekeeping.hpp"
@@ -17,6 +18,32 @@
 
 namespace rt {
 
+namespace {
+
+// The desktop's services: the real clock, SDL's boxes, the end of the process (by exit, or
+// after a lost display) and the X keyboard's lock keys.
+class desktop_host final : public host {
+ public:
+  desktop_host(run_state& run, std::function<bool()> before_exit) : process_(run, std::move(before_exit)) {
+    // Before the first X connection opens, which is the lock keys'.
+    platform::end_run_on_display_loss(process_);
+    lock_keys_.emplace();
+  }
+
+  runtime_clock& clock() override { return clock_; }
+  message_boxes& boxes() override { return boxes_; }
+  void end_process_now() override { process_.end_process_now(); }
+  std::uint8_t read_lock_keys() override { return lock_keys_->read(); }
+
+ private:
+  real_clock clock_;
+  platform::sdl_message_boxes boxes_;
+  platform::exiting_process process_;
+  std::optional<platform::x_lock_keys> lock_keys_;
+};
+
+}  // namespace
+
 void run_program(main_routine routine) {
   // Threads besides the main one use X connections of their own: the lock keys and the
   // message boxes.
@@ -30,27 +57,19 @@ void run_program(main_routine routine) {
   run_state run;
   frame_ring ring;
   program_window window(run, ring);
-  platform::exiting_process process(run, [&window] { return window.hold_for_exit(); });
-  // Before the first X connection opens.
-  platform::end_run_on_display_loss(process);
-  platform::x_lock_keys lock_keys;
-  housekeeping keeper(run, ring, [&lock_keys] { return lock_keys.read(); });
+  desktop_host desktop(run, [&window] { return window.hold_for_exit(); });
+  run.host = &desktop;
+  housekeeping keeper(run, ring);
   run.keyboard.clear();
   // The palette and the glyph set are compiled in, and run_state starts on the text screen.
-
-  real_clock clock;
-  platform::sdl_message_boxes boxes;
-  run.clock = &clock;
-  run.boxes = &boxes;
-  run.process = &process;
   set_active_run(&run);
-  platform::close_on_signals(run.words.close_request);
+  platform::close_on_signals(run.signals.close_request);
   platform::catch_division_faults();
 
   // They run until the process ends; nothing joins them.
   start_program_thread(run, std::move(routine)).detach();
   start_timer_thread(run).detach();
-  start_housekeeping_thread(keeper, clock).detach();
+  start_housekeeping_thread(keeper, desktop.clock()).detach();
   window.run_event_loop();
 }
 

@@ -6,8 +6,8 @@ namespace rt {
 // it sleeps until request_exit wakes it rather than polling.
 std::thread start_timer_thread(run_state& run) {
   return std::thread([&run] {
-    run.words.exit_requested.wait(false);
-    run.words.stop_mask.fetch_or(timer_thread_stopped);
+    run.signals.exit_requested.wait(false);
+    run.signals.stop_mask.fetch_or(timer_thread_stopped);
   });
 }
 

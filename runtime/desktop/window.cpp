@@ -75,8 +75,6 @@ struct window_state {
 
   // Pause, Ctrl+Break and the close button.
   void take_key_watch_events();
-  void pause();
-  void resume();
   bool is_close_request(const XEvent& event) const;
   bool filter_client_message(const XEvent& event);
   bool filter_key_press(const XEvent& event);
@@ -171,7 +169,7 @@ void window_state::watch_for_events_before_freeglut() {
   // A close request may have been queued before the converters were in place.
   XEvent event;
   while (XCheckIfEvent(display, &event, queued_close_request, reinterpret_cast<XPointer>(this))) {
-    run.words.close_request.store(true);
+    press_close_button(run);
   }
 }
 
@@ -198,7 +196,7 @@ void window_state::set_fixed_size(int new_width, int new_height) {
 // another size than the window resizes it and is drawn at the next redraw. While paused
 // the picture stays as it is.
 void window_state::redraw() {
-  if (run.words.program_suspended.load()) return;
+  if (program_paused(run)) return;
   const int slot = ring.newest_for_redraw();
   if (slot < 0) return;
   const frame& image = ring.frame_at(slot);
@@ -229,9 +227,7 @@ void window_state::reshaped(int new_width, int new_height) {
 }
 
 void window_state::key_pressed(std::optional<key_text> key) {
-  if (!key) return;
-  run.keyboard.push(*key);
-  run.clock->wake();
+  if (key) deliver_key(run, *key);
 }
 
 // FreeGLUT's redraw costs a switch of the current context even when it would draw nothing,
@@ -243,7 +239,7 @@ void window_state::redraw_due() {
 }
 
 bool window_state::redraw_has_work() {
-  if (run.words.program_suspended.load()) return false;
+  if (program_paused(run)) return false;
   const int slot = ring.newest_for_redraw();
   if (slot < 0) return false;
   const frame& image = ring.frame_at(slot);
@@ -261,21 +257,11 @@ void window_state::take_key_watch_events() {
     const KeySym key = XLookupKeysym(&event.xkey, 0);
     const bool control = (event.xkey.state & ControlMask) != 0;
     if (key == XK_Break || (key == XK_Pause && control)) {
-      run.words.program_finished.store(true);
+      press_ctrl_break(run);
     } else if (key == XK_Pause) {
-      pause();
+      pause_program(run);
     }
   }
-}
-
-void window_state::pause() {
-  run.words.program_suspended.store(true);
-  run.words.event_pending.store(true, std::memory_order_release);
-}
-
-void window_state::resume() {
-  run.words.program_suspended.store(false);
-  run.clock->wake();
 }
 
 bool window_state::is_close_request(const XEvent& event) const {
@@ -288,16 +274,16 @@ bool window_state::is_close_request(const XEvent& event) const {
 // The close button: the window stays, the run ends.
 bool window_state::filter_client_message(const XEvent& event) {
   const bool close = is_close_request(event);
-  if (close) run.words.close_request.store(true);
+  if (close) press_close_button(run);
   return !close;
 }
 
 // While paused, the first key other than Pause and Break ends the pause and goes no further.
 bool window_state::filter_key_press(const XEvent& event) {
-  if (!run.words.program_suspended.load() || event.xkey.window != window) return true;
+  if (!program_paused(run) || event.xkey.window != window) return true;
   const KeyCode key = KeyCode(event.xkey.keycode);
   if (key == pause_keycode || key == break_keycode) return true;
-  resume();
+  resume_program(run);
   return false;
 }
 

@@ -39,9 +39,7 @@ void recorded_boxes::show_ok(std::string_view caption, std::string_view text) {
 }
 
 headless_run::headless_run(main_routine routine, std::filesystem::path directory) {
-  run_.clock = &clock_;
-  run_.boxes = &boxes_;
-  run_.process = this;
+  run_.host = this;
   run_.files.directory = directory.string();
   set_active_run(&run_);
   program_ = start_program_thread(run_, std::move(routine));
@@ -58,13 +56,7 @@ headless_run::~headless_run() {
 // The housekeeping thread's part in the shutdown, without frames and without ending the
 // process.
 void headless_run::shut_down() {
-  shared_words& words = run_.words;
-  while ((words.stop_mask.load() & program_thread_stopped) == 0) {
-    if ((words.program_finished.load() || words.close_request.load()) && !words.exit_requested.load()) {
-      request_exit(run_);
-    }
-    std::this_thread::sleep_for(poll_interval);
-  }
+  while (!advance_shutdown(run_, program_thread_stopped)) std::this_thread::sleep_for(poll_interval);
   close_file();
   ended_.store(true);
 }
@@ -76,8 +68,7 @@ void headless_run::push_when_room(std::optional<key_text> key) {
   while (run_.keyboard.pending() >= keyboard_buffer::slots - 1 && !ended()) {
     std::this_thread::sleep_for(poll_interval);
   }
-  run_.keyboard.push(*key);
-  clock_.wake();
+  deliver_key(run_, *key);
 }
 
 void headless_run::press(std::uint8_t code, key_modifiers modifiers) {
@@ -94,27 +85,25 @@ void headless_run::type(std::string_view keys) {
 
 bool headless_run::press_now(std::uint8_t code, key_modifiers modifiers) {
   auto key = key_from_character(code, modifiers);
-  const bool kept = key && run_.keyboard.push(*key);
+  if (key) return deliver_key(run_, *key);
   clock_.wake();
-  return kept;
+  return false;
 }
 
 bool headless_run::wait_idle(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  const shared_words& words = run_.words;
   while (std::chrono::steady_clock::now() < deadline) {
     if (ended()) return true;
-    const bool ending = words.program_finished.load() || words.close_request.load() || words.exit_requested.load();
     // A paused program is idle with keys waiting too.
-    const bool nothing_to_take = run_.keyboard.empty() || words.program_suspended.load();
-    if (!ending && nothing_to_take && clock_.blocked()) return true;
+    const bool nothing_to_take = run_.keyboard.empty() || program_paused(run_);
+    if (!end_requested(run_) && nothing_to_take && clock_.blocked()) return true;
     std::this_thread::sleep_for(poll_interval);
   }
   return false;
 }
 
 void headless_run::close() {
-  run_.words.close_request.store(true);
+  press_close_button(run_);
   while (!ended()) std::this_thread::sleep_for(poll_interval);
 }
 

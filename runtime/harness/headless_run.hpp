@@ -35,7 +35,7 @@ class recorded_boxes final : public message_boxes {
   void show_ok(std::string_view caption, std::string_view text) override;
 };
 
-class headless_run : private process_control {
+class headless_run : private host {
  public:
   // Runs `routine` with relative file names resolved in `directory`.
   headless_run(main_routine routine, std::filesystem::path directory);
@@ -65,12 +65,13 @@ class headless_run : private process_control {
 
   // Reading, valid while the program is idle or stopped.
   run_state& state() { return run_; }
-  recorded_boxes& boxes() { return boxes_; }
+  recorded_boxes& boxes() override { return boxes_; }
   std::string row_text(int row) const;       // the 80 (or 30-row picture) characters of a row
   std::uint8_t attribute(int row, int column) const;
   std::string screen_dump() const;           // every row as text, with the cursor
 
  private:
+  runtime_clock& clock() override { return clock_; }
   void end_process_now() override;
   void shut_down();
   void push_when_room(std::optional<key_text> key);

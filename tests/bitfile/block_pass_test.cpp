@@ -181,18 +181,18 @@ std::vector<sampled_display> sample_pass(pass_routine pass, char mode, std::stri
         }
         return text;
       };
-      rt::shared_words& words = fixture.run.words;
+      rt::run_signals& signals = fixture.run.signals;
       while (int(taken.size()) < samples && !pass_ended.load()) {
-        if (program.display_shown_at.load(std::memory_order_acquire) != words.frames_taken.load()) {
+        if (program.display_shown_at.load(std::memory_order_acquire) != signals.frames_taken.load()) {
           std::this_thread::yield();
           continue;
         }
         sampled_display page{row(12), row(14), row(16)};
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (program.display_shown_at.load(std::memory_order_relaxed) == words.frames_taken.load()) {
+        if (program.display_shown_at.load(std::memory_order_relaxed) == signals.frames_taken.load()) {
           taken.push_back(page);
         }
-        words.frames_taken.fetch_add(1);
+        signals.frames_taken.fetch_add(1);
       }
     });
     EXPECT_EQ(pass(program), section::restart);

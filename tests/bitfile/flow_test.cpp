@@ -107,7 +107,7 @@ TEST_F(flow_test, enter_at_the_main_menu_ends_the_run_at_once) {
   harness->press('\r');
   wait();
   EXPECT_TRUE(harness->ended());
-  EXPECT_TRUE(harness->state().words.program_finished.load());
+  EXPECT_TRUE(harness->state().signals.program_finished.load());
   EXPECT_EQ(dump(), before);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
@@ -391,11 +391,11 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
   harness->type("out\r");
   // In the block loop once the first byte's display is written.
   while (program.display_shown_at.load() == no_display_yet) std::this_thread::yield();
-  rt::shared_words& words = harness->state().words;
+  rt::run_signals& signals = harness->state().signals;
   switch (GetParam()) {
     case pass_event::pause_then_resume: {
-      words.program_suspended.store(true);
-      words.event_pending.store(true);
+      signals.program_suspended.store(true);
+      signals.event_pending.store(true);
       wait();
       EXPECT_FALSE(harness->ended());
       EXPECT_EQ(read_file("out"), "");
@@ -404,8 +404,8 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
       EXPECT_LT(number, int(input.size()));
       EXPECT_EQ(row(14), screen_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
       harness->press_now('b');  // stays in the buffer for the main menu
-      words.program_suspended.store(false);
-      harness->state().clock->wake();
+      signals.program_suspended.store(false);
+      harness->state().clock().wake();
       wait();
       EXPECT_TRUE(read_file("out") == base2_of(input));
       expect_existing_prompt('B');
@@ -415,7 +415,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
       harness->close();
       break;
     case pass_event::ctrl_break:
-      words.program_finished.store(true);
+      signals.program_finished.store(true);
       wait();
       break;
   }

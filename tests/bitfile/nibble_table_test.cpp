@@ -67,7 +67,7 @@ TEST_F(nibble_table_test, an_error_pending_at_the_call_gives_the_empty_string_an
   EXPECT_EQ(hex_digit_to_bits(digit), "");
   EXPECT_EQ(bits, "0000");
   EXPECT_EQ(digit, "0");
-  EXPECT_EQ(fixture.run.words.error_code.load(), rt::bad_file_name);
+  EXPECT_EQ(fixture.run.signals.error_code.load(), rt::bad_file_name);
 }
 
 TEST_F(nibble_table_test, the_result_is_a_copy_of_its_own) {
@@ -84,10 +84,9 @@ TEST_F(nibble_table_test, the_result_is_a_copy_of_its_own) {
 
 // The lookup's steps are statements: the end of the run stops the thread inside it.
 TEST_F(nibble_table_test, the_per_statement_check_runs_inside_the_lookup) {
-  fixture.run.words.exit_requested.store(true);
-  fixture.run.words.event_pending.store(true);
+  rt::request_exit(fixture.run);
   EXPECT_THROW(bits_to_hex_digit("1111"), rt::run_ending);
-  fixture.run.words.event_pending.store(true);
+  fixture.run.signals.event_pending.store(true);
   EXPECT_THROW(hex_digit_to_bits("no key"), rt::run_ending);
 }
 

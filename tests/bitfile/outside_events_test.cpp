@@ -69,16 +69,16 @@ TEST_F(outside_events_test, an_existing_file_gone_before_its_open_is_asked_for_a
 // not written its output.
 void hold_inside_pass(rt::harness::headless_run& harness, const bitfile_program& program,
                       const std::filesystem::path& output) {
-  rt::shared_words& words = harness.state().words;
+  rt::run_signals& signals = harness.state().signals;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     if (std::filesystem::exists(output)) {
-      words.program_suspended.store(true);
-      words.event_pending.store(true);
+      signals.program_suspended.store(true);
+      signals.event_pending.store(true);
       ASSERT_TRUE(harness.wait_idle());
       if (program.position > 0) return;
-      words.program_suspended.store(false);
-      harness.state().clock->wake();
+      signals.program_suspended.store(false);
+      harness.state().clock().wake();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -95,7 +95,7 @@ class ending_signal_test : public bitfile_run, public ::testing::WithParamInterf
  protected:
   void SetUp() override {
     bitfile_run::SetUp();
-    rt::platform::close_on_signals(harness->state().words.close_request);
+    rt::platform::close_on_signals(harness->state().signals.close_request);
   }
   void TearDown() override {
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) signal(signal_number, SIG_DFL);

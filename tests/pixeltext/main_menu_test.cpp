@@ -33,7 +33,7 @@ TEST_P(MainMenuQuit, EndsTheRunWithoutEcho) {
   session.harness.press(13, GetParam().modifiers);
   ASSERT_TRUE(session.idle());
   EXPECT_TRUE(session.harness.ended());
-  EXPECT_TRUE(session.harness.state().words.program_finished.load());
+  EXPECT_TRUE(session.harness.state().signals.program_finished.load());
   EXPECT_FALSE(session.harness.ended_by_critical_error());
   EXPECT_TRUE(session.harness.boxes().shown.empty());
   EXPECT_EQ(session.harness.state().files.open_count(), 0);

@@ -83,13 +83,9 @@ class pixeltext_session {
   // Types `keys` (at most 15) while the program is held as by the Pause key, so that all
   // of them wait in the keyboard buffer before it takes the first.
   void type_ahead(std::string_view keys) {
-    rt::run_state& run = harness.state();
-    run.words.program_suspended.store(true);
-    run.words.event_pending.store(true);
-    run.clock->wake();
+    rt::pause_program(harness.state());
     for (const char key : keys) ASSERT_TRUE(harness.press_now(std::uint8_t(key))) << "buffer full";
-    run.words.program_suspended.store(false);
-    run.clock->wake();
+    rt::resume_program(harness.state());
   }
 
   fs::path path(std::string_view name) const { return folder.path() / name; }

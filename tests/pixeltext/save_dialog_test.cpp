@@ -40,7 +40,7 @@ void reach_prompt(pixeltext_session& session, std::string_view text = "A") {
 void expect_prompt_after_error(pixeltext_session& session) {
   expect_prompt(session);
   EXPECT_EQ(rt::error_handler_state(), rt::handler_state::armed);
-  EXPECT_EQ(session.harness.state().words.error_code.load(), 0);
+  EXPECT_EQ(session.harness.state().signals.error_code.load(), 0);
   EXPECT_EQ(session.harness.state().files.open_count(), 0);
   EXPECT_EQ(session.program.return_stack, std::vector{pixeltext_program::section::restart});
   EXPECT_TRUE(session.harness.boxes().shown.empty());

@@ -269,7 +269,7 @@ TEST(Viewer, EnterTwiceRestartsAndThenEndsTheRun) {
   EXPECT_TRUE(session.harness.press_now('\r'));
   ASSERT_TRUE(session.idle());
   EXPECT_TRUE(session.harness.ended());
-  EXPECT_TRUE(session.harness.state().words.program_finished.load());
+  EXPECT_TRUE(session.harness.state().signals.program_finished.load());
   session.expect_text_screen(main_menu_screen);
 }
 
@@ -313,7 +313,7 @@ void permission_scenario(const permission_case& file) {
   EXPECT_EQ(session.program.file_name, "locked");
   EXPECT_EQ(session.program.menu_key, "P");
   EXPECT_EQ(rt::error_handler_state(), rt::handler_state::armed);
-  EXPECT_EQ(session.harness.state().words.error_code.load(), 0);
+  EXPECT_EQ(session.harness.state().signals.error_code.load(), 0);
   // The handler works again, and the prompt still goes back.
   session.harness.type("locked\r");
   ASSERT_TRUE(session.idle());

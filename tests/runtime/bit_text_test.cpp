@@ -59,8 +59,7 @@ TEST(bit_text, every_byte_but_0_and_1_is_refused) {
 
 TEST(bit_text, the_end_of_the_run_acts_between_blocks) {
   rt::testing::run_fixture fixture;
-  fixture.run.words.exit_requested.store(true);
-  fixture.run.words.event_pending.store(true);
+  rt::request_exit(fixture.run);
   EXPECT_THROW(rt::first_non_bit_char(bit_text(8 * 4096)), rt::run_ending);
 }
 

@@ -18,15 +18,15 @@ TEST(RaiseError, FirstErrorOfAStatementWins) {
   run_fixture fixture;
   rt::raise_error(53);
   rt::raise_error(76);
-  EXPECT_EQ(fixture.run.words.error_code.load(), 53);
-  EXPECT_TRUE(fixture.run.words.event_pending.load());
+  EXPECT_EQ(fixture.run.signals.error_code.load(), 53);
+  EXPECT_TRUE(fixture.run.signals.event_pending.load());
 }
 
 TEST(RaiseError, NumbersBelowOneBecomeIllegalFunctionCall) {
   for (int number : {0, -1, -32768}) {
     run_fixture fixture;
     rt::raise_error(number);
-    EXPECT_EQ(fixture.run.words.error_code.load(), 5) << number;
+    EXPECT_EQ(fixture.run.signals.error_code.load(), 5) << number;
   }
 }
 
@@ -68,7 +68,7 @@ TEST(EndOfLineCheck, UnhandledErrorBoxYesGoesOn) {
     EXPECT_EQ(fixture.boxes.shown[0].text, "Line: 42\nFile not found\nContinue?");
     EXPECT_TRUE(fixture.boxes.shown[0].yes_no);
     EXPECT_FALSE(rt::error_pending());
-    EXPECT_FALSE(fixture.run.words.program_finished.load());
+    EXPECT_FALSE(fixture.run.signals.program_finished.load());
   }
 }
 
@@ -113,15 +113,12 @@ TEST(HeadlessRun, PauseHoldsTheProgramAtItsNextStatement) {
       },
       std::filesystem::temp_directory_path());
   ASSERT_TRUE(run.wait_idle());
-  run.state().words.program_suspended.store(true);
-  run.state().words.event_pending.store(true);
-  run.state().clock->wake();
+  rt::pause_program(run.state());
   run.type("a");
   ASSERT_TRUE(run.wait_idle());
   EXPECT_EQ(statements.load(), 0);
   EXPECT_EQ(run.state().keyboard.pending(), 1);
-  run.state().words.program_suspended.store(false);
-  run.state().clock->wake();
+  rt::resume_program(run.state());
   ASSERT_TRUE(run.wait_idle());
   EXPECT_EQ(statements.load(), 1);
 }

@@ -68,8 +68,8 @@ class files_test : public ::testing::Test {
     fs::remove_all(folder);
   }
 
-  int error() const { return fixture.run.words.error_code.load(); }
-  void clear_error() { fixture.run.words.error_code.store(0); }
+  int error() const { return fixture.run.signals.error_code.load(); }
+  void clear_error() { fixture.run.signals.error_code.store(0); }
   int descriptor(int number) const { return fixture.run.files.descriptors[number]; }
 
   rt::testing::run_fixture fixture;
@@ -356,7 +356,7 @@ TEST_F(files_test, without_permission_opens_fall_back_to_reading_or_writing_only
 
   auto error_after = [](const std::function<void()>& step) {
     step();
-    return rt::active_run().words.error_code.exchange(0);
+    return rt::active_run().signals.error_code.exchange(0);
   };
   const auto report = test_support::run_in_child([&] {
     constexpr uid_t nobody = 65534;
@@ -411,7 +411,7 @@ TEST_F(files_test, a_read_only_file_system_refuses_writes) {
       throw "remounting read-only is not allowed here"s;
     }
     std::vector<int> errors;
-    auto record = [&] { errors.push_back(rt::active_run().words.error_code.exchange(0)); };
+    auto record = [&] { errors.push_back(rt::active_run().signals.error_code.exchange(0)); };
     rt::open_file("new.txt", 1);
     record();
     rt::open_file("kept.txt", 1);
@@ -437,10 +437,10 @@ TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
     std::vector<int> errors;
     rt::open_file("fits.bin", 1);
     rt::put_block_to_file(1, std::string(1000, '1'));
-    errors.push_back(rt::active_run().words.error_code.exchange(0));
+    errors.push_back(rt::active_run().signals.error_code.exchange(0));
     rt::open_file("full.bin", 2);
     rt::put_block_to_file(2, std::string(128 * 1024, '0'));
-    errors.push_back(rt::active_run().words.error_code.exchange(0));
+    errors.push_back(rt::active_run().signals.error_code.exchange(0));
     return errors;
   });
   if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;

@@ -38,8 +38,7 @@ void echo_keys_to_file() {
   rt::put_block_to_file(1, keys);
   rt::close_file();
   rt::print_string("done", rt::line_end::newline);
-  rt::active_run().words.program_finished.store(true);
-  rt::halt_program_thread();
+  rt::end_program();
 }
 
 class HarnessTest : public ::testing::Test {

@@ -185,9 +185,9 @@ TEST_F(LineInputTest, IgnoredKeysLeaveLineAndScreenAlone) {
 TEST_F(LineInputTest, BellIsNotKeptButPauses) {
   start(input_form::whole_line);
   type("a");
-  const double before = run->state().clock->now_ms();
+  const double before = run->state().clock().now_ms();
   type("\a");
-  EXPECT_GE(run->state().clock->now_ms() - before, 250);
+  EXPECT_GE(run->state().clock().now_ms() - before, 250);
   type("b\r");
   ASSERT_TRUE(returned);
   EXPECT_EQ(line, "ab");

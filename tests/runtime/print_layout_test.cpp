@@ -188,7 +188,7 @@ TEST_P(print_layout, lays_out_the_text) {
     EXPECT_EQ(row_text(s, row), expected) << "row " << row;
   }
   EXPECT_EQ(report(), c.cursor);
-  EXPECT_EQ(fixture.run.words.error_code.load(), 0);
+  EXPECT_EQ(fixture.run.signals.error_code.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, print_layout, ::testing::ValuesIn(layout_cases()),

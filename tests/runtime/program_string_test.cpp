@@ -142,7 +142,7 @@ TEST(program_string, byte_operations_and_their_errors) {
   for (const auto& c : cases) {
     rt::testing::run_fixture fixture;
     EXPECT_EQ(c.call(), c.expected) << c.what;
-    EXPECT_EQ(fixture.run.words.error_code.load(), c.expected_error) << c.what;
+    EXPECT_EQ(fixture.run.signals.error_code.load(), c.expected_error) << c.what;
   }
 }
 
@@ -151,9 +151,9 @@ TEST(program_string, first_char_code_is_unsigned_and_refuses_an_empty_text) {
   EXPECT_EQ(rt::first_char_code("A"), 65);
   EXPECT_EQ(rt::first_char_code("\xff"), 255);
   EXPECT_EQ(rt::first_char_code("\x80xyz"), 128);
-  EXPECT_EQ(fixture.run.words.error_code.load(), 0);
+  EXPECT_EQ(fixture.run.signals.error_code.load(), 0);
   EXPECT_EQ(rt::first_char_code(""), 0);
-  EXPECT_EQ(fixture.run.words.error_code.load(), 5);
+  EXPECT_EQ(fixture.run.signals.error_code.load(), 5);
 }
 
 TEST(program_string, failing_operations_do_nothing_while_an_error_is_pending) {
@@ -164,7 +164,7 @@ TEST(program_string, failing_operations_do_nothing_while_an_error_is_pending) {
   EXPECT_EQ(rt::first_char_code("A"), 0);
   EXPECT_EQ(rt::repeat_char_string(3, 65), "");
   EXPECT_EQ(rt::space_string(3), "");
-  EXPECT_EQ(fixture.run.words.error_code.load(), 53);
+  EXPECT_EQ(fixture.run.signals.error_code.load(), 53);
 }
 
 TEST(program_string, more_than_32_bit_positions_is_out_of_memory) {

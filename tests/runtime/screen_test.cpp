@@ -24,7 +24,7 @@ using rt::text_screen;
 
 class screen : public ::testing::Test {
  protected:
-  int error() const { return fixture.run.words.error_code.load(); }
+  int error() const { return fixture.run.signals.error_code.load(); }
   std::uint8_t character(int row, int column) const {
     return s.characters[(row - 1) * rt::text_columns + column - 1].load();
   }
@@ -132,35 +132,35 @@ INSTANTIATE_TEST_SUITE_P(numbers, unknown_mode, ::testing::Values(-1, 1, 2, 7, 1
 // While frames are produced the switch waits for the producer's grant and releases the
 // lock afterwards; no page of the new mode appears before the grant.
 TEST_F(screen, mode_change_waits_for_the_display_lock_grant) {
-  fixture.run.words.frames_produced = true;
+  fixture.run.signals.frames_produced = true;
   std::atomic<int> mode_seen_at_request{-1};
   std::thread producer([&] {
-    while (fixture.run.words.display_lock.load() != rt::display_requested) std::this_thread::yield();
+    while (fixture.run.signals.display_lock.load() != rt::display_requested) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     mode_seen_at_request = s.mode.load();
-    fixture.run.words.display_lock = rt::display_granted;
+    fixture.run.signals.display_lock = rt::display_granted;
   });
   rt::set_screen_mode(picture_screen);
   producer.join();
   EXPECT_EQ(mode_seen_at_request.load(), text_screen);
   EXPECT_EQ(s.mode.load(), picture_screen);
-  EXPECT_EQ(fixture.run.words.display_lock.load(), rt::display_free);
+  EXPECT_EQ(fixture.run.signals.display_lock.load(), rt::display_free);
 }
 
 // A run that is ending grants nothing (its housekeeping thread waits for this thread), so
 // the switch must not wait for ever.
 TEST_F(screen, mode_change_does_not_wait_for_a_grant_when_the_run_is_ending) {
-  fixture.run.words.frames_produced = true;
-  fixture.run.words.exit_requested = true;
+  fixture.run.signals.frames_produced = true;
+  fixture.run.signals.exit_requested = true;
   rt::set_screen_mode(picture_screen);
   EXPECT_EQ(s.mode.load(), picture_screen);
-  EXPECT_EQ(fixture.run.words.display_lock.load(), rt::display_free);
+  EXPECT_EQ(fixture.run.signals.display_lock.load(), rt::display_free);
 }
 
 TEST_F(screen, without_frame_production_the_mode_changes_at_once) {
   rt::set_screen_mode(picture_screen);
   EXPECT_EQ(s.mode.load(), picture_screen);
-  EXPECT_EQ(fixture.run.words.display_lock.load(), rt::display_free);
+  EXPECT_EQ(fixture.run.signals.display_lock.load(), rt::display_free);
 }
 
 // --- reset_screen ----------------------------------------------------------------------
@@ -356,7 +356,7 @@ TEST_P(colours, set_the_printing_colours_or_are_error_5) {
     EXPECT_EQ(s.background, 2);
   }
   if (c.mode == text_screen) {
-    fixture.run.words.error_code = 0;
+    fixture.run.signals.error_code = 0;
     rt::print_string("x");
     EXPECT_EQ(attribute(1, 1), c.attribute);
   }
@@ -432,7 +432,7 @@ TEST_F(screen, set_pixel_with_a_colour_outside_0_to_15_is_error_5) {
     rt::set_pixel(1, 1, colour);
     EXPECT_EQ(error(), 5) << colour;
     EXPECT_EQ(pixel(1, 1), 0) << colour;
-    fixture.run.words.error_code = 0;
+    fixture.run.signals.error_code = 0;
   }
 }
 
@@ -443,7 +443,7 @@ TEST_F(screen, pixel_operations_on_the_text_screen_are_error_5) {
   for (const auto& operation : operations) {
     operation();
     EXPECT_EQ(error(), 5);
-    fixture.run.words.error_code = 0;
+    fixture.run.signals.error_code = 0;
   }
   EXPECT_EQ(pixel(1, 1), 0);
 }

@@ -27,9 +27,9 @@ class stepping_clock final : public rt::runtime_clock {
 
 class timing_test : public ::testing::Test {
  protected:
-  timing_test() { fixture.run.clock = &clock; }
+  timing_test() { fixture.use_clock(clock); }
 
-  int error() const { return fixture.run.words.error_code.load(); }
+  int error() const { return fixture.run.signals.error_code.load(); }
   void expect_short_steps() const {
     for (const double step : clock.steps) {
       EXPECT_GT(step, 0);
@@ -77,7 +77,7 @@ TEST_F(timing_test, a_rate_that_is_not_positive_or_too_slow_is_error_5) {
   const double rates[] = {0, -25, 1.0 / 64, std::nan(""), -std::numeric_limits<double>::infinity()};
   for (const double rate : rates) {
     rt::limit_rate(rate);
-    EXPECT_EQ(fixture.run.words.error_code.exchange(0), 5) << rate;
+    EXPECT_EQ(fixture.run.signals.error_code.exchange(0), 5) << rate;
     EXPECT_FALSE(fixture.run.rate.started) << rate;
   }
   EXPECT_TRUE(clock.steps.empty());
@@ -90,12 +90,11 @@ TEST_F(timing_test, a_rate_that_is_not_positive_or_too_slow_is_error_5) {
 
 TEST_F(timing_test, waits_run_the_statement_check_between_steps) {
   rt::limit_rate(25);
-  fixture.run.words.exit_requested.store(true);
-  fixture.run.words.event_pending.store(true);
+  rt::request_exit(fixture.run);
   EXPECT_THROW(rt::limit_rate(25), rt::run_ending);
   EXPECT_EQ(clock.steps.size(), 1u);
 
-  fixture.run.words.event_pending.store(true);
+  fixture.run.signals.event_pending.store(true);
   EXPECT_THROW(rt::delay_seconds(1), rt::run_ending);
   EXPECT_EQ(clock.steps.size(), 2u);
 }
@@ -118,7 +117,7 @@ TEST_F(timing_test, delay_seconds_waits_0_to_2147483_647_seconds) {
   for (const auto& c : cases) {
     const double start = clock.now;
     rt::delay_seconds(c.seconds);
-    EXPECT_EQ(fixture.run.words.error_code.exchange(0), c.expected_error) << c.seconds;
+    EXPECT_EQ(fixture.run.signals.error_code.exchange(0), c.expected_error) << c.seconds;
     EXPECT_NEAR(clock.now - start, c.expected_wait_ms, 1e-6) << c.seconds;
   }
   expect_short_steps();

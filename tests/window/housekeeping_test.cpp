@@ -24,13 +24,15 @@ class housekeeping_test : public ::testing::Test, protected testing::run_fixture
   // The newest frame's slot, as a redraw finds it; -1 before the first.
   int newest() { return ring.newest_for_redraw(); }
 
+  std::uint8_t lock_keys_now() override {
+    ++lock_key_reads;
+    return lock_key_state;
+  }
+
   int lock_key_reads = 0;
   std::uint8_t lock_key_state = num_lock_on;
   frame_ring ring;
-  housekeeping keeper{run, ring, [this] {
-                        ++lock_key_reads;
-                        return lock_key_state;
-                      }};
+  housekeeping keeper{run, ring};
 };
 
 TEST_F(housekeeping_test, makes_the_first_frame_on_the_second_pass) {
@@ -87,28 +89,28 @@ TEST_F(housekeeping_test, blinking_cell_makes_a_frame_at_each_change_of_phase_on
 // that writes its display only after the count moves would never write it again.
 TEST_F(housekeeping_test, counts_every_frame_pass_as_a_frame_taken_whether_or_not_it_made_one) {
   ASSERT_TRUE(keeper.pass());
-  EXPECT_EQ(run.words.frames_taken.load(), 0u);
+  EXPECT_EQ(run.signals.frames_taken.load(), 0u);
   frame_passes(1);
   const int first = newest();
-  EXPECT_EQ(run.words.frames_taken.load(), 1u);
+  EXPECT_EQ(run.signals.frames_taken.load(), 1u);
   frame_passes(2);
   EXPECT_EQ(newest(), first);
-  EXPECT_EQ(run.words.frames_taken.load(), 3u);
-  run.words.display_lock.store(display_requested);
+  EXPECT_EQ(run.signals.frames_taken.load(), 3u);
+  run.signals.display_lock.store(display_requested);
   frame_passes(1);
-  EXPECT_EQ(run.words.frames_taken.load(), 4u);
+  EXPECT_EQ(run.signals.frames_taken.load(), 4u);
 }
 
 TEST_F(housekeeping_test, grants_the_display_lock_and_makes_no_frame_while_it_is_held) {
   frame_passes(1);
   const int before = newest();
-  run.words.display_lock.store(display_requested);
+  run.signals.display_lock.store(display_requested);
   ASSERT_TRUE(keeper.pass());
-  EXPECT_EQ(run.words.display_lock.load(), display_granted);
+  EXPECT_EQ(run.signals.display_lock.load(), display_granted);
   print_string("changed while the lock is held");
   frame_passes(2);
   EXPECT_EQ(newest(), before);
-  run.words.display_lock.store(display_free);
+  run.signals.display_lock.store(display_free);
   frame_passes(1);
   EXPECT_NE(newest(), before);
 }
@@ -125,7 +127,7 @@ TEST_F(housekeeping_test, reads_the_lock_keys_at_start_and_every_change_of_blink
 // The two requests that start the shutdown.
 struct end_request {
   const char* name;
-  std::atomic<bool> shared_words::*word;
+  std::atomic<bool> run_signals::*word;
 };
 
 class housekeeping_shutdown_test : public housekeeping_test,
@@ -137,18 +139,18 @@ TEST_P(housekeeping_shutdown_test, asks_every_thread_to_stop_then_closes_the_fil
   open_file(file.string(), 1);
   ASSERT_EQ(run.files.open_count(), 1);
 
-  (run.words.*GetParam().word).store(true);
+  (run.signals.*GetParam().word).store(true);
   ASSERT_TRUE(keeper.pass());
-  EXPECT_TRUE(run.words.exit_requested.load());
-  EXPECT_TRUE(run.words.event_pending.load());
+  EXPECT_TRUE(run.signals.exit_requested.load());
+  EXPECT_TRUE(run.signals.event_pending.load());
 
   // Not before both the program thread and the timer thread have stopped.
-  run.words.stop_mask.store(program_thread_stopped);
+  run.signals.stop_mask.store(program_thread_stopped);
   ASSERT_TRUE(keeper.pass());
   EXPECT_FALSE(process_ended);
   EXPECT_EQ(run.files.open_count(), 1);
 
-  run.words.stop_mask.store(all_threads_stopped);
+  run.signals.stop_mask.store(all_threads_stopped);
   EXPECT_FALSE(keeper.pass());
   EXPECT_TRUE(process_ended);
   EXPECT_EQ(run.files.open_count(), 0);
@@ -157,15 +159,15 @@ TEST_P(housekeeping_shutdown_test, asks_every_thread_to_stop_then_closes_the_fil
 }
 
 INSTANTIATE_TEST_SUITE_P(requests, housekeeping_shutdown_test,
-                         ::testing::Values(end_request{"close_request", &shared_words::close_request},
-                                           end_request{"program_finished", &shared_words::program_finished}),
+                         ::testing::Values(end_request{"close_request", &run_signals::close_request},
+                                           end_request{"program_finished", &run_signals::program_finished}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // The threads of a real run but the window: a program that switches screens and prints
 // without end, the timer thread and the housekeeping thread, until the close button.
 TEST_F(housekeeping_test, runs_beside_a_program_and_ends_the_run_when_asked) {
   real_clock real;
-  run.clock = &real;
+  use_clock(real);
   std::thread program = start_program_thread(run, [] {
     for (int i = 0;; ++i) {
       set_screen_mode(i % 2 == 0 ? picture_screen : text_screen);
@@ -179,13 +181,13 @@ TEST_F(housekeeping_test, runs_beside_a_program_and_ends_the_run_when_asked) {
   std::thread timer = start_timer_thread(run);
   std::thread housekeeper = start_housekeeping_thread(keeper, real);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  run.words.close_request.store(true);
+  press_close_button(run);
   housekeeper.join();
   program.join();
   timer.join();
   EXPECT_TRUE(process_ended);
-  EXPECT_EQ(run.words.stop_mask.load(), all_threads_stopped);
-  EXPECT_FALSE(run.words.frames_produced.load());
+  EXPECT_EQ(run.signals.stop_mask.load(), all_threads_stopped);
+  EXPECT_FALSE(run.signals.frames_produced.load());
   EXPECT_GE(newest(), 0);
 }
 

@@ -115,9 +115,7 @@ void act_on(char key) {
   switch (key) {
     case 'p': draw_picture_screen(); break;
     case 't': draw_text_screen(); break;
-    case 'q':
-      rt::active_run().words.program_finished.store(true);
-      rt::halt_program_thread();
+    case 'q': rt::end_program();
     case 'z': divide_by_zero(); break;
     case 'e': rt::raise_error(rt::file_not_found); break;
     default: break;

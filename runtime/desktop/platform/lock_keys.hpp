@@ -16,7 +16,7 @@ class x_lock_keys {
   x_lock_keys(const x_lock_keys&) = delete;
   x_lock_keys& operator=(const x_lock_keys&) = delete;
 
-  // caps_lock_on | num_lock_on | scroll_lock_on, as housekeeping.hpp numbers them.
+  // caps_lock_on | num_lock_on | scroll_lock_on, as host.hpp numbers them.
   std::uint8_t read();
 
  private:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,12 @@ std::optional<int> show_box(std::string_view caption, std::string_view text,
   return pressed;
 }
 
+// Without a display a box goes to standard error, and a Yes/No box counts as No.
+void write_box(std::string_view caption, std::string_view text, const char* answer) {
+  std::fprintf(stderr, "%.*s\n%.*s%s\n", int(caption.size()), caption.data(), int(text.size()),
+               text.data(), answer);
+}
+
 }  // namespace
 
 bool sdl_message_boxes::ask_yes_no(std::string_view caption, std::string_view text) {
@@ -40,7 +47,10 @@ bool sdl_message_boxes::ask_yes_no(std::string_view caption, std::string_view te
       {0, no_button, "No"},
   }};
   const std::optional<int> pressed = show_box(caption, text, buttons);
-  if (!pressed) return fallback_.ask_yes_no(caption, text);
+  if (!pressed) {
+    write_box(caption, text, " [answered No]");
+    return false;
+  }
   return *pressed == yes_button;
 }
 
@@ -48,7 +58,7 @@ void sdl_message_boxes::show_ok(std::string_view caption, std::string_view text)
   constexpr std::array<SDL_MessageBoxButtonData, 1> buttons{{
       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ok_button, "OK"},
   }};
-  if (!show_box(caption, text, buttons)) fallback_.show_ok(caption, text);
+  if (!show_box(caption, text, buttons)) write_box(caption, text, "");
 }
 
 }  // namespace rt::platform

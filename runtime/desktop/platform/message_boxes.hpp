@@ -1,9 +1,9 @@
 #pragma once
 // The real modal boxes: SDL2's message box, which opens its own X connection, so that the
 // program thread can show it while the main thread keeps drawing the window. Without a
-// display the boxes go to standard error as the fallback does.
+// display a box goes to standard error and a Yes/No box counts as No.
 
-#include "runtime/core/errors.hpp"
+#include "runtime/core/host.hpp"
 
 namespace rt::platform {
 
@@ -13,9 +13,6 @@ class sdl_message_boxes final : public message_boxes {
   bool ask_yes_no(std::string_view caption, std::string_view text) override;
   // Enter and Esc both press OK.
   void show_ok(std::string_view caption, std::string_view text) override;
-
- private:
-  stderr_boxes fallback_;
 };
 
 }  // namespace rt::platform

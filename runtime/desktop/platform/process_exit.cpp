@@ -56,7 +56,7 @@ void exiting_process::end_for_lost_display(std::string_view display_name) {
   // end_process_now when the housekeeping thread's shutdown comes first. This thread may
   // be the housekeeping thread itself, so it waits for no more.
   const auto deadline = std::chrono::steady_clock::now() + longest_statement;
-  while ((run_.words.stop_mask.load() & program_thread_stopped) == 0 &&
+  while ((run_.signals.stop_mask.load() & program_thread_stopped) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

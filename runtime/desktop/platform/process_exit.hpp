@@ -10,7 +10,7 @@
 
 namespace rt::platform {
 
-class exiting_process final : public process_control {
+class exiting_process {
  public:
   // `before_exit` runs on the ending thread first; the window uses it to hold the main
   // thread away from FreeGLUT and OpenGL while the process's exit handlers run. False
@@ -21,7 +21,7 @@ class exiting_process final : public process_control {
   // The first caller ends the process; a thread that calls it at the same moment (a
   // critical error during the shutdown) waits for that end. After a lost display the
   // exit code is 1, and the process ends as end_for_lost_display says.
-  [[noreturn]] void end_process_now() override;
+  [[noreturn]] void end_process_now();
 
   // The display is gone, from whichever thread's connection found it so. One line on
   // standard error names it; the run ends as on the close button (the program thread

@@ -1,9 +1,10 @@
 #pragma once
-// The words that the four threads of a run share. They are polled with short sleeps; there
-// are no locks. Each is an atomic, since plain words read on one thread and written on
-// another are data races in C++.
+// The run's signals: the words that its four threads share. They are polled with short
+// sleeps; there are no locks. Each is an atomic, since plain words read on one thread and
+// written on another are data races in C++. run.hpp names the ways they change.
 
 #include <atomic>
+#include <cstdint>
 #include <cstdint>
 
 namespace rt {
@@ -13,13 +14,12 @@ inline constexpr int program_thread_stopped = 1;
 inline constexpr int timer_thread_stopped = 2;
 inline constexpr int all_threads_stopped = program_thread_stopped | timer_thread_stopped;
 
-// Values of display_lock: the handshake through which a change of screen mode pauses
-// the production of frames.
-inline constexpr int display_free = 0;
-inline constexpr int display_requested = 1;
-inline constexpr int display_granted = 2;
+// The handshake through which a change of screen mode pauses the production of frames:
+// the program thread requests, the frame producer grants once its frame is done, and the
+// program thread frees it after the change.
+enum display_lock_state : int { display_free, display_requested, display_granted };
 
-struct shared_words {
+struct run_signals {
   std::atomic<int> error_code{0};           // pending error number, 0 = none
   std::atomic<bool> event_pending{false};   // the program thread runs end_of_line_check
   std::atomic<bool> program_finished{false};// the program ended itself (quit, No in a box)
@@ -27,7 +27,7 @@ struct shared_words {
   std::atomic<bool> exit_requested{false};  // every thread must stop now
   std::atomic<bool> program_suspended{false};  // Pause: hold at the next statement
   std::atomic<int> stop_mask{0};            // program_thread_stopped | timer_thread_stopped
-  std::atomic<int> display_lock{display_free};
+  std::atomic<display_lock_state> display_lock{display_free};
   // True while a housekeeping thread produces frames and so must grant display_lock;
   // a headless run has none and a mode change then goes ahead at once.
   std::atomic<bool> frames_produced{false};
