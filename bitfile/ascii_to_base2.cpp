@@ -11,7 +11,7 @@
 #include "runtime/core/files.hpp"
 #include "runtime/core/memory_room.hpp"
 #include "runtime/core/number_text.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 #include "screen_items.hpp"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 
 namespace bitfile {
 

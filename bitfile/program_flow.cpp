@@ -7,7 +7,7 @@
 #include "runtime/core/errors.hpp"
 #include "runtime/core/files.hpp"
 #include "runtime/core/keyboard_buffer.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"
 #include "screen_items.hpp"

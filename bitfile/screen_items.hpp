@@ -6,7 +6,7 @@
 #include <source_location>
 #include <string_view>
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 
 namespace bitfile {

@@ -9,7 +9,7 @@
 #include "runtime/core/keyboard_buffer.hpp"
 #include "runtime/core/line_input.hpp"
 #include "runtime/core/program_string.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"
 

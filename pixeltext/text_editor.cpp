@@ -13,7 +13,7 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "runtime/core/keyboard_buffer.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "run.hpp"
+#include "statement_check.hpp"
 
 namespace rt {
 

@@ -28,17 +28,6 @@ constexpr std::array<std::pair<int, std::string_view>, 14> messages = {{
     {path_not_found, "Path not found"},
 }};
 
-// Holds the program thread while Pause is in force; a key other than Pause (taken by the
-// window) or the end of the run releases it.
-void wait_while_suspended(run_state& run) {
-  for (;;) {
-    run.clock().note_waiting_for_outside();
-    if (!run.signals.program_suspended.load() || run.signals.exit_requested.load()) break;
-    run.clock().sleep_ms(9);
-  }
-  run.clock().wake();
-}
-
 }  // namespace
 
 std::string_view error_message(int number) {
@@ -59,14 +48,6 @@ void arm_error_handler() { active_run().handler = handler_state::armed; }
 void disarm_error_handler() { active_run().handler = handler_state::disarmed; }
 handler_state error_handler_state() { return active_run().handler; }
 void resume_after_error() { active_run().handler = handler_state::armed; }
-
-void end_of_line_check(int line) {
-  run_state& run = active_run();
-  run.signals.event_pending.store(false);
-  if (run.signals.error_code.load() != 0) handle_pending_error(line);
-  wait_while_suspended(run);
-  if (run.signals.exit_requested.load()) throw run_ending{};
-}
 
 void handle_pending_error(int line) {
   run_state& run = active_run();

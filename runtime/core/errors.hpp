@@ -1,6 +1,6 @@
 #pragma once
 // Runtime errors: the numbers, their messages, the first-error-wins record, the
-// per-statement check, the program's error handler states and the boxes.
+// program's error handler states and the critical errors.
 //
 // Errors are recorded, never thrown at the program: the first operation of a statement
 // that fails records its number in error_code, every later operation that can fail does
@@ -55,10 +55,6 @@ struct error_handler_entry {
   int line;   // the statement that recorded it
 };
 
-// The check after a statement while event_pending is set: hands a pending error on,
-// holds while the program is paused, and stops the thread (throws run_ending) when the
-// run is ending.
-void end_of_line_check(int line);
 // Enters the armed handler (throws error_handler_entry), or else shows the
 // unhandled-error box: Yes clears the error and goes on, No ends the program.
 void handle_pending_error(int line);

@@ -2,7 +2,7 @@
 
 #include "keyboard_buffer.hpp"
 
-#include "run.hpp"
+#include "statement_check.hpp"
 
 namespace rt {
 

@@ -6,7 +6,7 @@
 
 #include "keyboard_buffer.hpp"
 #include "line_input.hpp"
-#include "run.hpp"
+#include "statement_check.hpp"
 
 namespace rt {
 
@@ -118,7 +118,7 @@ class line_editor {
     // A line break pending in or below the band's bottom row scrolls the band when this
     // character is written, and the cells echoed in the band move up one row with it.
     const screen_state& screen = active_run().screen;
-    const bool scrolls = screen.line_break_pending &&
+    const bool scrolls = screen.line_break_pending() &&
                          screen.cursor_row.load(std::memory_order_relaxed) >= screen.window_bottom;
     const cell next{cursor_row(), cursor_column()};
     print_string(std::string_view(&character, 1));

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <new>
 
+#include "statement_check.hpp"
+
 namespace rt {
 
 void set_active_run(run_state* run) { detail::active_run_pointer.store(run); }
@@ -19,21 +21,6 @@ std::thread start_program_thread(run_state& run, main_routine routine) {
     }
     run.signals.stop_mask.fetch_or(program_thread_stopped);
   });
-}
-
-void check_during_wait() {
-  if (active_run().signals.event_pending.load(std::memory_order_acquire)) end_of_line_check(0);
-}
-
-bool run_is_ending() { return active_run().signals.exit_requested.load(); }
-
-void halt_program_thread() {
-  run_state& run = active_run();
-  for (;;) {
-    run.clock().note_waiting_for_outside();
-    if (run.signals.exit_requested.load()) throw run_ending{};
-    run.clock().sleep_ms(9);
-  }
 }
 
 void end_program() {

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <thread>
 
 #include "clock.hpp"
@@ -58,20 +57,6 @@ using main_routine = std::function<void()>;
 // memory into the critical "Out of memory" box, and then sets its stop_mask bit.
 std::thread start_program_thread(run_state& run, main_routine routine);
 
-// The end of every program statement: runs end_of_line_check when event_pending is set.
-// A statement is numbered by its source line.
-inline void end_statement(std::source_location where = std::source_location::current()) {
-  if (active_run().signals.event_pending.load(std::memory_order_acquire)) {
-    end_of_line_check(int(where.line()));
-  }
-}
-// Runs the check from inside a wait of the runtime (limit_rate, delay_seconds, read_chars).
-void check_during_wait();
-
-// True once every thread must stop; a program tests it when a line input returns.
-bool run_is_ending();
-// Parks the program thread until the run ends; never returns.
-[[noreturn]] void halt_program_thread();
 
 // How a run ends, and the events from outside that lead there. Every thread changes the
 // run's signals through these alone.

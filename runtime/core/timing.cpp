@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run.hpp"
+#include "statement_check.hpp"
 
 namespace rt {
 

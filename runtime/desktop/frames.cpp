@@ -55,7 +55,7 @@ bool render_text(const screen_state& screen, bool blink_on, frame& into) {
   if (row < 1 || row > text_screen_rows || column < 1 || column > text_columns) return uses_blink;
   if (blink_on) {
     // The underline takes the cell's own foreground, also while a blinking cell is off.
-    const int cell = (row - 1) * text_columns + (column - 1);
+    const int cell = screen_state::cell_index(row, column);
     const std::uint32_t colour = opaque_palette[screen.attributes[cell].load(relaxed) & 15];
     for (int y = cursor_first_row; y <= cursor_last_row; ++y) {
       std::uint32_t* line =

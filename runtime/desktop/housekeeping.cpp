@@ -21,13 +21,12 @@ bool housekeeping::pass() {
       blink_on_ = !blink_on_;
       read_lock_keys();
     }
-    if (signals.display_lock.load() != display_granted) produce_frame();
+    if (!frames_on_hold(signals)) produce_frame();
     signals.frames_taken.fetch_add(1, std::memory_order_release);
   }
   // Granted after the frame, so that a program that changes screens often still gets
   // frames between its changes.
-  display_lock_state requested = display_requested;
-  signals.display_lock.compare_exchange_strong(requested, display_granted);
+  grant_frame_hold(signals);
   return true;
 }
 

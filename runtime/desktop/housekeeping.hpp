@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "frames.hpp"
+#include "runtime/core/frame_handshake.hpp"
 #include "runtime/core/run.hpp"
 
 namespace rt {

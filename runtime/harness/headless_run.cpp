@@ -114,7 +114,7 @@ std::string headless_run::row_text(int row) const {
   std::string text;
   for (int column = 1; column <= text_columns; ++column) {
     if (screen.mode.load() == text_screen) {
-      text += char(screen.characters[(row - 1) * text_columns + column - 1].load());
+      text += char(screen.characters[screen_state::cell_index(row, column)].load());
     } else {
       text += decode_picture_cell(screen, row, column);
     }
@@ -123,7 +123,7 @@ std::string headless_run::row_text(int row) const {
 }
 
 std::uint8_t headless_run::attribute(int row, int column) const {
-  return run_.screen.attributes[(row - 1) * text_columns + column - 1].load();
+  return run_.screen.attributes[screen_state::cell_index(row, column)].load();
 }
 
 std::string headless_run::screen_dump() const {
@@ -131,7 +131,7 @@ std::string headless_run::screen_dump() const {
   std::ostringstream out;
   out << "screen mode " << screen.mode.load() << ", cursor " << screen.cursor_row.load() << ","
       << screen.cursor_column.load() << (screen.cursor_visible.load() ? " shown" : " hidden")
-      << (screen.line_break_pending ? ", line break pending" : "") << "\n";
+      << (screen.line_break_pending() ? ", line break pending" : "") << "\n";
   for (int row = 1; row <= screen.rows(); ++row) {
     out << (row < 10 ? " " : "") << row << "|" << row_text(row) << "|\n";
   }

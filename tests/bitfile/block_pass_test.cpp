@@ -62,7 +62,7 @@ pass_result run_pass(pass_routine pass, char mode, std::string_view input) {
     result.cursor_row = screen.cursor_row.load();
     result.cursor_column = screen.cursor_column.load();
     result.cursor_visible = screen.cursor_visible.load();
-    result.line_break_pending = screen.line_break_pending;
+    result.line_break_pending = screen.line_break_pending();
     for (const rt::program_string* text :
          {&program.bit_group, &program.group_high_bits, &program.group_high_digit, &program.group_low_bits,
           &program.group_low_digit, &program.hex_literal, &program.converted_piece, &program.output_data,
@@ -177,7 +177,7 @@ std::vector<sampled_display> sample_pass(pass_routine pass, char mode, std::stri
       const auto row = [&](int number) {
         std::string text;
         for (int column = 1; column <= 80; ++column) {
-          text += char(fixture.run.screen.characters[(number - 1) * 80 + column - 1].load(std::memory_order_relaxed));
+          text += char(fixture.run.screen.characters[rt::screen_state::cell_index(number, column)].load(std::memory_order_relaxed));
         }
         return text;
       };

@@ -40,12 +40,12 @@ class byte_display_test : public ::testing::Test {
   std::string row(int number) const {
     std::string text;
     for (int column = 1; column <= 80; ++column) {
-      text += char(fixture.run.screen.characters[(number - 1) * 80 + column - 1].load());
+      text += char(fixture.run.screen.characters[rt::screen_state::cell_index(number, column)].load());
     }
     return text;
   }
   int colour(int row_number, int column) const {
-    return fixture.run.screen.attributes[(row_number - 1) * 80 + column - 1].load() & 0x0F;
+    return fixture.run.screen.attributes[rt::screen_state::cell_index(row_number, column)].load() & 0x0F;
   }
   // The label in colour 15, then the value in colour 14 up to its last column.
   void expect_colours(int row_number, int label_length, int last_value_column) const {

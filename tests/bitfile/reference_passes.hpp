@@ -6,7 +6,7 @@
 
 #include "bitfile/bitfile_program.hpp"
 #include "runtime/core/program_string.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 
 namespace bitfile::testing {
 

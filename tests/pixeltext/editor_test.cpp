@@ -138,7 +138,7 @@ TEST_P(EditorScript, LeavesTheExpectedWindowCursorAndText) {
   expect_window_rows(session, script.rows);
   EXPECT_EQ(session.screen().cursor_row.load(), script.cursor_row) << session.dump();
   EXPECT_EQ(session.screen().cursor_column.load(), script.cursor_column) << session.dump();
-  EXPECT_EQ(session.screen().line_break_pending, script.line_break_pending);
+  EXPECT_EQ(session.screen().line_break_pending(), script.line_break_pending);
   EXPECT_TRUE(session.screen().cursor_visible.load());
   EXPECT_EQ(session.program.typed_text, script.typed_text);
   // Everything is written in light grey on black.

@@ -8,7 +8,7 @@
 #include "run_fixture.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "runtime/core/files.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/core/keyboard_buffer.hpp"
 #include "runtime/core/line_input.hpp"

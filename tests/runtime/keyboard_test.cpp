@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "runtime/core/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/core/keyboard_buffer.hpp"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/core/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/core/line_input.hpp"
 #include "runtime/core/screen.hpp"
@@ -54,7 +55,7 @@ class LineInputTest : public ::testing::Test {
     return std::to_string(rt::cursor_row()) + "," + std::to_string(rt::cursor_column());
   }
   bool cursor_visible() { return run->state().screen.cursor_visible.load(); }
-  bool line_break_pending() { return run->state().screen.line_break_pending; }
+  bool line_break_pending() { return run->state().screen.line_break_pending(); }
 
   rt::program_string line = "unchanged";
   bool returned = false;

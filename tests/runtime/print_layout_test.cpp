@@ -55,13 +55,13 @@ std::string label(int row) {
 std::string row_text(const rt::screen_state& s, int row) {
   std::string text;
   for (int column = 1; column <= rt::text_columns; ++column) {
-    text += char(s.characters[(row - 1) * rt::text_columns + column - 1].load());
+    text += char(s.characters[rt::screen_state::cell_index(row, column)].load());
   }
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
 reported_cursor report() {
-  return {rt::cursor_row(), rt::cursor_column(), rt::active_run().screen.line_break_pending};
+  return {rt::cursor_row(), rt::cursor_column(), rt::active_run().screen.line_break_pending()};
 }
 
 std::string repeat(int count, char c) { return std::string(count, c); }
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 class print_colours : public ::testing::Test {
  protected:
   std::uint8_t attribute(int row, int column) {
-    return fixture.run.screen.attributes[(row - 1) * rt::text_columns + column - 1].load();
+    return fixture.run.screen.attributes[rt::screen_state::cell_index(row, column)].load();
   }
   rt::testing::run_fixture fixture;
 };

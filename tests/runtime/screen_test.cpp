@@ -16,6 +16,7 @@
 #include "run_fixture.hpp"
 #include "runtime/core/glyphs.hpp"
 #include "runtime/core/screen.hpp"
+#include "runtime/core/statement_check.hpp"
 
 namespace {
 
@@ -26,10 +27,10 @@ class screen : public ::testing::Test {
  protected:
   int error() const { return fixture.run.signals.error_code.load(); }
   std::uint8_t character(int row, int column) const {
-    return s.characters[(row - 1) * rt::text_columns + column - 1].load();
+    return s.characters[rt::screen_state::cell_index(row, column)].load();
   }
   std::uint8_t attribute(int row, int column) const {
-    return s.attributes[(row - 1) * rt::text_columns + column - 1].load();
+    return s.attributes[rt::screen_state::cell_index(row, column)].load();
   }
   std::uint8_t pixel(int x, int y) const { return s.pixels[y * rt::picture_width + x].load(); }
   std::uint64_t changes() const { return s.changes.load(); }
@@ -45,7 +46,7 @@ class screen : public ::testing::Test {
     rt::set_text_window(3, 20);
     rt::locate_cursor(20, 1, true);
     rt::print_string(std::string(80, '#'));
-    ASSERT_TRUE(s.line_break_pending);
+    ASSERT_TRUE(s.line_break_pending());
     ASSERT_EQ(error(), 0);
   }
 
@@ -61,7 +62,7 @@ void expect_fresh(const rt::screen_state& s, int mode) {
   EXPECT_EQ(s.window_bottom, text ? 25 : 30);
   EXPECT_EQ(s.cursor_row.load(), 1);
   EXPECT_EQ(s.cursor_column.load(), 1);
-  EXPECT_FALSE(s.line_break_pending);
+  EXPECT_FALSE(s.line_break_pending());
   EXPECT_FALSE(s.cursor_visible.load());
   EXPECT_EQ(s.foreground, text ? 7 : 15);
   EXPECT_EQ(s.background, 0);
@@ -103,7 +104,7 @@ TEST_P(same_mode, selecting_the_screen_in_force_changes_nothing) {
   const std::uint64_t before = changes();
   rt::set_screen_mode(GetParam());
   EXPECT_EQ(changes(), before);
-  EXPECT_TRUE(s.line_break_pending);
+  EXPECT_TRUE(s.line_break_pending());
   EXPECT_EQ(s.window_top, 3);
   EXPECT_EQ(s.foreground, 14);
   EXPECT_TRUE(s.cursor_visible.load());
@@ -183,7 +184,7 @@ TEST_F(screen, reset_on_the_text_screen_sets_only_the_colours) {
   EXPECT_EQ(s.window_bottom, 20);
   EXPECT_EQ(s.cursor_row.load(), 20);
   EXPECT_EQ(s.cursor_column.load(), 80);
-  EXPECT_TRUE(s.line_break_pending);
+  EXPECT_TRUE(s.line_break_pending());
   EXPECT_TRUE(s.cursor_visible.load());
 }
 
@@ -209,13 +210,13 @@ TEST_P(text_window, sets_the_band_or_is_error_5) {
     EXPECT_EQ(s.window_bottom, c.bottom);
     EXPECT_EQ(rt::cursor_row(), c.top);
     EXPECT_EQ(rt::cursor_column(), 1);
-    EXPECT_FALSE(s.line_break_pending);
+    EXPECT_FALSE(s.line_break_pending());
   } else {
     EXPECT_EQ(error(), 5);
     EXPECT_EQ(s.window_top, 2);
     EXPECT_EQ(s.window_bottom, 10);
     EXPECT_EQ(s.cursor_row.load(), 5);
-    EXPECT_TRUE(s.line_break_pending);
+    EXPECT_TRUE(s.line_break_pending());
   }
 }
 
@@ -261,7 +262,7 @@ TEST_F(screen, clear_on_the_text_screen_clears_the_band_and_the_last_row) {
   }
   EXPECT_EQ(rt::cursor_row(), 3);
   EXPECT_EQ(rt::cursor_column(), 1);
-  EXPECT_FALSE(s.line_break_pending);
+  EXPECT_FALSE(s.line_break_pending());
 }
 
 TEST_F(screen, clear_on_the_picture_screen_fills_the_bands_pixel_rows_with_the_background) {
@@ -302,12 +303,12 @@ TEST_P(locate, moves_the_cursor_or_is_error_5) {
     EXPECT_EQ(error(), 0);
     EXPECT_EQ(rt::cursor_row(), c.row);
     EXPECT_EQ(rt::cursor_column(), c.column);
-    EXPECT_FALSE(s.line_break_pending);
+    EXPECT_FALSE(s.line_break_pending());
   } else {
     EXPECT_EQ(error(), 5);
     EXPECT_EQ(s.cursor_row.load(), 10);
     EXPECT_EQ(s.cursor_column.load(), 80);
-    EXPECT_TRUE(s.line_break_pending);
+    EXPECT_TRUE(s.line_break_pending());
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint32_t opaque(int colour) { return 0xFF000000u | palette_rgb[colour]; }
 
 void put_cell(screen_state& screen, int row, int column, char character, std::uint8_t attribute) {
-  const int cell = (row - 1) * text_columns + (column - 1);
+  const int cell = screen_state::cell_index(row, column);
   screen.characters[cell].store(std::uint8_t(character));
   screen.attributes[cell].store(attribute);
 }

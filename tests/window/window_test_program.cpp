@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/statement_check.hpp"
 #include "runtime/desktop/start_up.hpp"
 
 namespace {

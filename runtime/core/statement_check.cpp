@@ -1,0 +1,45 @@
+#include "statement_check.hpp"
+
+namespace rt {
+
+namespace {
+
+constexpr double wait_step_ms = 9;
+
+// Holds the program thread while Pause is in force; a key other than Pause (taken by the
+// window) or the end of the run releases it.
+void wait_while_suspended(run_state& run) {
+  for (;;) {
+    run.clock().note_waiting_for_outside();
+    if (!program_paused(run) || run.signals.exit_requested.load()) break;
+    run.clock().sleep_ms(wait_step_ms);
+  }
+  run.clock().wake();
+}
+
+}  // namespace
+
+void end_of_line_check(int line) {
+  run_state& run = active_run();
+  run.signals.event_pending.store(false);
+  if (run.signals.error_code.load() != 0) handle_pending_error(line);
+  wait_while_suspended(run);
+  if (run.signals.exit_requested.load()) throw run_ending{};
+}
+
+void check_during_wait() {
+  if (active_run().signals.event_pending.load(std::memory_order_acquire)) end_of_line_check(0);
+}
+
+bool run_is_ending() { return active_run().signals.exit_requested.load(); }
+
+void halt_program_thread() {
+  run_state& run = active_run();
+  for (;;) {
+    run.clock().note_waiting_for_outside();
+    if (run.signals.exit_requested.load()) throw run_ending{};
+    run.clock().sleep_ms(wait_step_ms);
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,31 @@
+#pragma once
+// The check after every program statement, and the waits it holds the program thread in:
+// Pause, and the park after the program ended itself.
+
+#include <source_location>
+
+#include "run.hpp"
+
+namespace rt {
+
+// The check after a statement while event_pending is set: hands a pending error on,
+// holds while the program is paused, and stops the thread (throws run_ending) when the
+// run is ending.
+void end_of_line_check(int line);
+
+// The end of every program statement: runs end_of_line_check when event_pending is set.
+// A statement is numbered by its source line.
+inline void end_statement(std::source_location where = std::source_location::current()) {
+  if (active_run().signals.event_pending.load(std::memory_order_acquire)) {
+    end_of_line_check(int(where.line()));
+  }
+}
+// Runs the check from inside a wait of the runtime (limit_rate, delay_seconds, read_chars).
+void check_during_wait();
+
+// True once every thread must stop; a program tests it when a line input returns.
+bool run_is_ending();
+// Parks the program thread until the run ends; never returns.
+[[noreturn]] void halt_program_thread();
+
+}  // namespace rt
