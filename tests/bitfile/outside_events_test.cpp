@@ -160,6 +160,11 @@ class memory_limit_test : public outside_events_test, public ::testing::WithPara
 };
 
 TEST_P(memory_limit_test, a_need_beyond_the_limit_is_the_out_of_memory_box_with_nothing_written) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer maps memory of its own as the program runs; under a tight address-space
+  // limit its mapping fails and it hangs in its own report (the ASan build runs the test).
+  GTEST_SKIP() << "ThreadSanitizer does not bear an address-space limit";
+#endif
   const memory_case& limit = GetParam();
   write_file("in", std::string(limit.file_length, '1'));
   const auto report = test_support::run_in_child([&] {
