@@ -38,13 +38,12 @@ inline void mark_page_being_written(display_frame& shown_at) {
 template <class convert_items, class show_item>
 void convert_in_blocks(std::int64_t count, std::int64_t block_items, display_frame& shown_at, convert_items convert,
                        show_item show) {
-  const rt::run_signals& signals = rt::active_run().signals;
   mark_page_being_written(shown_at);
   for (std::int64_t first = 1; first <= count;) {
     const std::int64_t end = first == 1 ? 2 : std::min(first + block_items, count + 1);
     convert(first, end);
-    const std::uint64_t frame = signals.frames_taken.load(std::memory_order_acquire);
-    if (frame != shown_at.load(std::memory_order_relaxed) || signals.event_pending.load(std::memory_order_acquire)) {
+    const std::uint64_t frame = rt::frames_taken();
+    if (frame != shown_at.load(std::memory_order_relaxed) || rt::check_due()) {
       mark_page_being_written(shown_at);
       show(end - 1);
       shown_at.store(frame, std::memory_order_release);

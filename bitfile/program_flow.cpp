@@ -6,7 +6,7 @@
 #include "bitfile_program.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/core/files.hpp"
-#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/key_reads.hpp"
 #include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "pixeltext/screen_texts.hpp"
-#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/key_reads.hpp"
 #include "runtime/core/line_input.hpp"
 #include "runtime/core/program_string.hpp"
 #include "runtime/core/statement_check.hpp"

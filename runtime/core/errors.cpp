@@ -1,40 +1,10 @@
 #include "errors.hpp"
 
-#include <algorithm>
-#include <array>
 #include <string>
-#include <utility>
 
 #include "run.hpp"
 
 namespace rt {
-
-namespace {
-
-constexpr std::array<std::pair<int, std::string_view>, 14> messages = {{
-    {illegal_function_call, "Illegal function call"},
-    {overflow, "Overflow"},
-    {out_of_memory, "Out of memory"},
-    {division_by_zero, "Division by zero"},
-    {out_of_stack_space, "Out of stack space"},
-    {bad_file_name_or_number, "Bad file name or number"},
-    {file_not_found, "File not found"},
-    {file_already_open, "File already open"},
-    {file_already_exists, "File already exists"},
-    {bad_file_name, "Bad file name"},
-    {device_unavailable, "Device unavailable"},
-    {permission_denied, "Permission denied"},
-    {path_file_access_error, "Path/File access error"},
-    {path_not_found, "Path not found"},
-}};
-
-}  // namespace
-
-std::string_view error_message(int number) {
-  const auto* found = std::find_if(messages.begin(), messages.end(),
-                                   [number](const auto& entry) { return entry.first == number; });
-  return found == messages.end() ? std::string_view("Unprintable error") : found->second;
-}
 
 void raise_error(int number) {
   run_signals& signals = active_run().signals;
@@ -43,6 +13,9 @@ void raise_error(int number) {
   signals.event_pending.store(true, std::memory_order_release);
 }
 
+void raise_if_failed(error_number result) {
+  if (result != no_error) raise_error(result);
+}
 
 void arm_error_handler() { active_run().handler = handler_state::armed; }
 void disarm_error_handler() { active_run().handler = handler_state::disarmed; }

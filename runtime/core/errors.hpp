@@ -1,45 +1,26 @@
 #pragma once
-// Runtime errors: the numbers, their messages, the first-error-wins record, the
-// program's error handler states and the critical errors.
+// Runtime errors on the active run: the first-error-wins record, the program's error
+// handler and the critical errors. The numbers and messages are in error_numbers.hpp.
 //
 // Errors are recorded, never thrown at the program: the first operation of a statement
 // that fails records its number in error_code, every later operation that can fail does
 // nothing while one is pending, and the check after the statement hands it on.
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "error_numbers.hpp"
+
 namespace rt {
-
-enum error_number : int {
-  illegal_function_call = 5,
-  overflow = 6,
-  out_of_memory = 7,
-  division_by_zero = 11,
-  out_of_stack_space = 28,
-  bad_file_name_or_number = 52,
-  file_not_found = 53,
-  file_already_open = 55,
-  file_already_exists = 58,
-  bad_file_name = 64,
-  device_unavailable = 68,
-  permission_denied = 70,
-  path_file_access_error = 75,
-  path_not_found = 76,
-};
-
-// The message of an error number ("File not found"); "Unprintable error" for others.
-std::string_view error_message(int number);
 
 // Records `number` unless an error is already pending (numbers below 1 become 5) and sets
 // event_pending.
 void raise_error(int number);
+// Raises the error a core function returned, if any.
+void raise_if_failed(error_number result);
 // error_pending() stands in run.hpp, beside the run it reads.
 
-// The program's error handler, as the runtime sees it. Only an armed handler takes an
-// error; from its entry until the program resumes at a prompt it is running.
-enum class handler_state { disarmed, armed, running };
+// The program's error handler on the active run.
 void arm_error_handler();
 void disarm_error_handler();
 handler_state error_handler_state();

@@ -1,225 +1,58 @@
 #include "files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <optional>
-
+#include "errors.hpp"
 #include "run.hpp"
 
 namespace rt {
 
 namespace {
 
-// Open failures by errno. ENOENT is not here: it depends on whether the folder exists.
-struct errno_error {
-  int errno_value;
-  error_number error;
-};
-constexpr errno_error open_errors[] = {
-    {EEXIST, file_already_exists},
-    {ENOTDIR, path_not_found},
-    {ENAMETOOLONG, bad_file_name},
-    {EINVAL, bad_file_name},
-    {EILSEQ, bad_file_name},
-    {ENXIO, device_unavailable},
-    {ENODEV, device_unavailable},
-    {EIO, device_unavailable},
-    {EACCES, permission_denied},
-    {EPERM, permission_denied},
-    {EROFS, permission_denied},
-    {EISDIR, permission_denied},
-    {ETXTBSY, permission_denied},
-    {EBUSY, permission_denied},
-};
+file_table& files() { return active_run().files; }
 
-// The opens tried in turn by each purpose: reading and writing (never truncating), then
-// reading only, then writing only. O_EXCL makes the creation and the test that the name
-// is free one step, and with O_CREAT it refuses any symbolic link.
-constexpr std::array<int, 3> any_file_modes = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
-constexpr std::array<int, 1> new_file_modes = {O_RDWR | O_CREAT | O_EXCL};
-constexpr std::array<int, 3> existing_file_modes = {O_RDWR, O_RDONLY, O_WRONLY};
-
-// One read or write of a whole string goes to the system in pieces of this size: on this
-// machine a single call over tens of megabytes took five to ten times as long as the same
-// bytes in pieces of a megabyte.
-constexpr std::size_t system_call_bytes = std::size_t{1} << 20;
-
-std::size_t next_piece(std::size_t done, std::size_t size) { return std::min(size - done, system_call_bytes); }
-
-bool is_refusal(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
-}
-
-bool is_directory(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The path of a program's file name: a backslash separates folders like a slash, and a
-// relative name lies in the run's directory. None for a name the system cannot take.
-std::optional<std::string> path_of(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string path(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  const std::string& directory = active_run().files.directory;
-  if (path.front() != '/' && !directory.empty()) path = directory + "/" + path;
-  return path;
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-error_number open_error(int errno_value, const std::string& path) {
-  if (errno_value == ENOENT) return is_directory(folder_of(path)) ? file_not_found : path_not_found;
-  const auto* found = std::find_if(std::begin(open_errors), std::end(open_errors),
-                                   [&](const errno_error& entry) { return entry.errno_value == errno_value; });
-  return found == std::end(open_errors) ? path_file_access_error : found->error;
-}
-
-bool is_file_number(std::int64_t number) { return number >= 1 && number <= highest_file_number; }
-
-// The descriptor of an open file, or error 52 and -1.
-int descriptor_of(std::int64_t number) {
-  const int descriptor = is_file_number(number) ? active_run().files.descriptors[number] : -1;
-  if (descriptor < 0) raise_error(bad_file_name_or_number);
-  return descriptor;
-}
-
-}  // namespace
-
-int file_table::open_count() const {
-  return static_cast<int>(std::count_if(descriptors.begin() + 1, descriptors.end(),
-                                        [](int descriptor) { return descriptor >= 0; }));
-}
-
-truth file_exists(std::string_view name) {
-  const auto path = path_of(name);
-  struct stat status;
-  const bool exists = path && stat(path->c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-  return exists ? true_value : false_value;
-}
-
-std::int16_t next_free_file_number() {
-  const auto& descriptors = active_run().files.descriptors;
-  for (std::int16_t number = 1; number <= highest_file_number; ++number) {
-    if (descriptors[number] < 0) return number;
-  }
-  // Every number is taken: 0, which open_file refuses with error 52.
-  return 0;
-}
-
-namespace {
-
-// Opens under `number` by the first of `modes` that the system does not refuse.
-template <std::size_t count>
-void open_by_modes(std::string_view name, std::int64_t number, const std::array<int, count>& modes) {
+void open_for(std::string_view name, std::int64_t number, open_purpose purpose) {
   if (error_pending()) return;
-  if (!is_file_number(number)) return raise_error(bad_file_name_or_number);
-  file_table& files = active_run().files;
-  int& slot = files.descriptors[number];
-  if (slot >= 0) return raise_error(file_already_open);
-  const auto path = path_of(name);
-  if (!path) return raise_error(bad_file_name);
-  if (files.before_open) files.before_open();
-
-  int descriptor = -1;
-  for (const int mode : modes) {
-    do {
-      descriptor = open(path->c_str(), mode | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor >= 0 || !is_refusal(errno)) break;
-  }
-  if (descriptor < 0) return raise_error(open_error(errno, *path));
-
-  // Reading only opens a folder too; a folder is no file.
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(descriptor);
-    return raise_error(permission_denied);
-  }
-  slot = descriptor;
+  raise_if_failed(table_open(files(), name, number, purpose));
 }
 
 }  // namespace
 
-void open_file(std::string_view name, std::int64_t number) { open_by_modes(name, number, any_file_modes); }
+truth file_exists(std::string_view name) { return table_file_exists(files(), name) ? true_value : false_value; }
+
+// Every number taken gives 0, which open_file refuses with error 52.
+std::int16_t next_free_file_number() { return table_next_free_number(files()); }
+
+void open_file(std::string_view name, std::int64_t number) { open_for(name, number, open_purpose::any_file); }
 
 void create_new_file(std::string_view name, std::int64_t number) {
-  open_by_modes(name, number, new_file_modes);
+  open_for(name, number, open_purpose::new_file);
 }
 
 void open_existing_file(std::string_view name, std::int64_t number) {
-  open_by_modes(name, number, existing_file_modes);
+  open_for(name, number, open_purpose::existing_file);
 }
 
 std::int64_t file_length(std::int64_t number) {
   if (error_pending()) return 0;
-  const int descriptor = descriptor_of(number);
-  if (descriptor < 0) return 0;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0) {
-    raise_error(path_file_access_error);
-    return 0;
-  }
-  return status.st_size;
+  std::int64_t length = 0;
+  raise_if_failed(table_length(files(), number, length));
+  return length;
 }
 
 void get_string_from_file(std::int64_t number, program_string& target) {
   if (error_pending()) return;
-  const int descriptor = descriptor_of(number);
-  if (descriptor < 0) return;
-  // One logical read; the system may hand the bytes over in parts. Past the end of the
-  // file the rest of the target stays as it was.
-  std::size_t done = 0;
-  while (done < target.size()) {
-    const ssize_t count = read(descriptor, target.data() + done, next_piece(done, target.size()));
-    if (count < 0 && errno == EINTR) continue;
-    // A file opened for writing only fails with EBADF here.
-    if (count < 0) return raise_error(path_file_access_error);
-    if (count == 0) break;
-    done += static_cast<std::size_t>(count);
-  }
+  raise_if_failed(table_read(files(), number, target));
 }
 
 void put_block_to_file(std::int64_t number, std::string_view block) {
   if (error_pending()) return;
-  const int descriptor = descriptor_of(number);
-  if (descriptor < 0 || block.empty()) return;
-  std::size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t count = write(descriptor, block.data() + done, next_piece(done, block.size()));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      // EBADF: the file was opened for reading only.
-      const bool refused = count < 0 && (errno == EBADF || is_refusal(errno));
-      return raise_error(refused ? permission_denied : path_file_access_error);
-    }
-    done += static_cast<std::size_t>(count);
-  }
+  raise_if_failed(table_write(files(), number, block));
 }
 
 void close_file(std::int64_t number) {
   if (error_pending()) return;
-  if (!is_file_number(number)) return raise_error(bad_file_name_or_number);
-  int& slot = active_run().files.descriptors[number];
-  if (slot < 0) return;
-  close(slot);
-  slot = -1;
+  raise_if_failed(table_close(files(), number));
 }
 
-void close_file() {
-  for (int& slot : active_run().files.descriptors) {
-    if (slot >= 0) close(slot);
-    slot = -1;
-  }
-}
+void close_file() { table_close_all(files()); }
 
 }  // namespace rt

@@ -1,34 +1,17 @@
 #pragma once
-// Numbered files. A name is a path in which a backslash is a separator too; a relative
-// name is resolved in the run's directory. Every file is opened in binary mode for reading
-// and writing, shared and never truncated. open_file creates a missing file; a program
+// The file statements: the file table's operations (file_table.hpp) on the active run,
+// with the statement rules: every one that can fail does nothing while an error is
+// pending, and a failure raises its error. open_file creates a missing file; a program
 // that means a new file, or an existing one, says so with create_new_file or
 // open_existing_file, since a name checked before the open may have changed by then.
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
 
+#include "file_table.hpp"
 #include "program_string.hpp"
 
 namespace rt {
-
-inline constexpr int highest_file_number = 255;
-
-struct file_table {
-  // Open descriptors by file number; -1 = not open. Index 0 is unused.
-  std::array<int, highest_file_number + 1> descriptors;
-  // Directory that relative names are resolved in; empty = the current directory.
-  std::string directory;
-  // Runs just before the system is asked to open a file, after every check of the
-  // program: a test changes the folder there as another process could. Empty = nothing.
-  std::function<void()> before_open;
-
-  file_table() { descriptors.fill(-1); }
-  int open_count() const;
-};
 
 // True only for an existing file that is not a directory.
 truth file_exists(std::string_view name);

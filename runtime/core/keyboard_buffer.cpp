@@ -1,14 +1,8 @@
-// The keyboard_buffer and the program's key reads.
-
 #include "keyboard_buffer.hpp"
-
-#include "statement_check.hpp"
 
 namespace rt {
 
 namespace {
-constexpr double read_chars_poll_ms = 1;
-
 int next_slot(int slot) { return (slot + 1) % keyboard_buffer::slots; }
 }  // namespace
 
@@ -41,34 +35,16 @@ void keyboard_buffer::clear() {
   tail_.store(0, std::memory_order_release);
 }
 
-program_string read_key_nowait() {
-  run_state& run = active_run();
-  if (auto key = run.keyboard.pop()) return key->text();
-  run.clock().note_waiting_for_outside();
+std::optional<key_text> take_key(keyboard_buffer& keyboard, runtime_clock& clock) {
+  if (auto key = keyboard.pop()) return key;
+  clock.note_waiting_for_outside();
   // A key pushed just after the first look may have had its wake-up before the note
   // above; without a second look the next sleep would wait for a key that is already here.
-  if (auto key = run.keyboard.pop()) {
-    run.clock().wake();
-    return key->text();
+  if (auto key = keyboard.pop()) {
+    clock.wake();
+    return key;
   }
-  return {};
-}
-
-program_string read_chars(int count) {
-  program_string chars;
-  while (static_cast<int>(chars.size()) < count) {
-    const program_string key = read_key_nowait();
-    if (!key.empty()) {
-      chars += key.front();
-      continue;
-    }
-    active_run().clock().sleep_ms(read_chars_poll_ms);
-    // Looked at before the check, which would stop the thread, so that the caller gets
-    // the keys read so far.
-    if (run_is_ending()) break;
-    check_during_wait();
-  }
-  return chars;
+  return std::nullopt;
 }
 
 }  // namespace rt

@@ -1,13 +1,14 @@
 #pragma once
 // The keyboard_buffer that the main thread fills and the program thread empties, and the
-// program's reads from it.
+// taking of a key from it on an explicit clock. The program's key reads are in
+// key_reads.hpp.
 
 #include <array>
 #include <atomic>
 #include <optional>
 
+#include "clock.hpp"
 #include "key_table.hpp"
-#include "program_string.hpp"
 
 namespace rt {
 
@@ -28,10 +29,8 @@ class keyboard_buffer {
   std::atomic<int> tail_{0};  // next slot to write
 };
 
-// The next key text, "" when none waits; never waits.
-program_string read_key_nowait();
-// Waits for `count` keys, polling every 1 ms, and keeps the first byte of each. Returns
-// what it has at once when the run is ending.
-program_string read_chars(int count);
+// The next key, none when none waits; never waits. When none waits it notes on the clock
+// that the program thread waits for the outside.
+std::optional<key_text> take_key(keyboard_buffer& keyboard, runtime_clock& clock);
 
 }  // namespace rt

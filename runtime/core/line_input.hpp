@@ -1,13 +1,11 @@
 #pragma once
-// input_fields: one line typed at the cursor, with echo.
+// input_fields: one line typed at the cursor, with echo, on the active run.
 
+#include "line_editor.hpp"
 #include "program_string.hpp"
 
 namespace rt {
 
-// How input_fields takes the line: pixeltext's whole line as typed, or bitfile's one
-// input field with its comma and double-quote rules.
-enum class input_form { whole_line, one_field };
 // Reads one line of at most 255 characters at the cursor with echo in the current
 // colours, showing the cursor while it reads; Enter ends it, no line end follows. The
 // target is left unchanged when the run is ending, which makes it return at once.

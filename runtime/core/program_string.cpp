@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "errors.hpp"
 #include "run.hpp"
 
 namespace rt {

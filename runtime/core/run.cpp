@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "errors.hpp"
 #include "statement_check.hpp"
 
 namespace rt {

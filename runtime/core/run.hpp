@@ -2,22 +2,24 @@
 // A run: the state of one program's run on the screen runtime, the program thread that
 // runs its main routine, the per-statement check and the ways a run ends.
 //
-// All state of the runtime lives in one run_state. The operations of the other headers
-// act on the active run, which the start-up (or a test) makes active before the program
-// thread starts.
+// All state of the runtime lives in one run_state, made of the state headers' parts; the
+// core functions of those headers take their part explicitly. The statement layer (the
+// operations the programs call: screen, files, timing, key reads, line input, errors,
+// the per-statement check) acts on the active run, which the start-up (or a test) makes
+// active before the program thread starts.
 
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "clock.hpp"
-#include "errors.hpp"
-#include "files.hpp"
+#include "error_numbers.hpp"
+#include "file_table.hpp"
 #include "host.hpp"
 #include "keyboard_buffer.hpp"
+#include "pacing.hpp"
+#include "page.hpp"
 #include "run_signals.hpp"
-#include "screen.hpp"
-#include "timing.hpp"
 
 namespace rt {
 
@@ -37,8 +39,7 @@ namespace detail {
 inline std::atomic<run_state*> active_run_pointer{nullptr};
 }
 
-// The active run; the operations of every other header act on it. Inline, as every
-// operation asks for it.
+// The active run; the statement layer acts on it. Inline, as every statement asks for it.
 inline run_state& active_run() { return *detail::active_run_pointer.load(std::memory_order_relaxed); }
 void set_active_run(run_state* run);
 

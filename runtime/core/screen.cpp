@@ -1,5 +1,6 @@
 #include "screen.hpp"
 
+#include "errors.hpp"
 #include "frame_handshake.hpp"
 #include "run.hpp"
 

@@ -1,5 +1,7 @@
 #include "statement_check.hpp"
 
+#include "errors.hpp"
+
 namespace rt {
 
 namespace {
@@ -28,7 +30,7 @@ void end_of_line_check(int line) {
 }
 
 void check_during_wait() {
-  if (active_run().signals.event_pending.load(std::memory_order_acquire)) end_of_line_check(0);
+  if (check_due()) end_of_line_check(0);
 }
 
 bool run_is_ending() { return active_run().signals.exit_requested.load(); }

@@ -2,6 +2,7 @@
 // The check after every program statement, and the waits it holds the program thread in:
 // Pause, and the park after the program ended itself.
 
+#include <cstdint>
 #include <source_location>
 
 #include "run.hpp"
@@ -13,10 +14,18 @@ namespace rt {
 // run is ending.
 void end_of_line_check(int line);
 
+// True when the check after the current statement has something to do: an error, Pause
+// or the end of the run.
+inline bool check_due() { return active_run().signals.event_pending.load(std::memory_order_acquire); }
+
+// How many frame passes the housekeeping thread has made so far (run_signals.hpp); read
+// with acquire, as the pass that bumped it is done with the page.
+inline std::uint64_t frames_taken() { return active_run().signals.frames_taken.load(std::memory_order_acquire); }
+
 // The end of every program statement: runs end_of_line_check when event_pending is set.
 // A statement is numbered by its source line.
 inline void end_statement(std::source_location where = std::source_location::current()) {
-  if (active_run().signals.event_pending.load(std::memory_order_acquire)) {
+  if (check_due()) {
     end_of_line_check(int(where.line()));
   }
 }

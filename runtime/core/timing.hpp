@@ -1,13 +1,9 @@
 #pragma once
-// Waits on the runtime clock. Both sleep in steps of 9 ms and run the per-statement check
-// between the steps, so Pause and the close button act while a program waits.
+// The timing statements: waits on the active run's clock (pacing.hpp) that run the
+// per-statement check between their steps of 9 ms, so Pause and the close button act
+// while a program waits. Both do nothing while an error is pending.
 
 namespace rt {
-
-struct rate_state {
-  bool started = false;  // the first call only records the time
-  double next_ms = 0;    // when the next call may return
-};
 
 // Makes successive calls at least 1000 / n ms apart, keeping the cadence unless a call is
 // more than 16 ms late, when it starts again from the present. n <= 0, or a period over

@@ -8,7 +8,7 @@ bool housekeeping::pass() {
   run_signals& signals = run_.signals;
   if (ended_) return false;
   if (advance_shutdown(run_, all_threads_stopped)) {
-    close_file();
+    table_close_all(run_.files);
     ended_ = true;
     run_.host->end_process_now();
     return false;

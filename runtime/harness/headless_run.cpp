@@ -57,7 +57,7 @@ headless_run::~headless_run() {
 // process.
 void headless_run::shut_down() {
   while (!advance_shutdown(run_, program_thread_stopped)) std::this_thread::sleep_for(poll_interval);
-  close_file();
+  table_close_all(run_.files);
   ended_.store(true);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pixeltext/pixeltext_program.hpp"
+#include "runtime/core/errors.hpp"
 #include "runtime/core/glyphs.hpp"
 #include "runtime/harness/headless_run.hpp"
 

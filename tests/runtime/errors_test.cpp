@@ -7,6 +7,7 @@
 
 #include "run_fixture.hpp"
 #include "runtime/core/errors.hpp"
+#include "runtime/core/key_reads.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/core/statement_check.hpp"
 

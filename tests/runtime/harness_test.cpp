@@ -10,7 +10,7 @@
 #include "runtime/core/files.hpp"
 #include "runtime/core/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/core/keyboard_buffer.hpp"
+#include "runtime/core/key_reads.hpp"
 #include "runtime/core/line_input.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"

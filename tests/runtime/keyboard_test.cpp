@@ -7,6 +7,7 @@
 
 #include "runtime/core/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
+#include "runtime/core/key_reads.hpp"
 #include "runtime/core/keyboard_buffer.hpp"
 
 namespace {

@@ -2,6 +2,8 @@
 // A fresh run made active for a unit test of the runtime's operations, on a virtual clock
 // with recorded boxes and without a program thread.
 
+#include "runtime/core/errors.hpp"
+#include "runtime/core/files.hpp"
 #include "runtime/core/run.hpp"
 #include "runtime/harness/headless_run.hpp"
 

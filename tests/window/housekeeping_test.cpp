@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "runtime/core/statement_check.hpp"
+#include "runtime/core/timing.hpp"
 #include "runtime/desktop/timer_thread.hpp"
 #include "tests/runtime/run_fixture.hpp"
 

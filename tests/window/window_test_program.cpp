@@ -18,7 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/errors.hpp"
+#include "runtime/core/files.hpp"
+#include "runtime/core/key_reads.hpp"
+#include "runtime/core/screen.hpp"
 #include "runtime/core/statement_check.hpp"
+#include "runtime/core/timing.hpp"
 #include "runtime/desktop/start_up.hpp"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "runtime/core/files.hpp"
+
 namespace rt::platform {
 
 namespace {

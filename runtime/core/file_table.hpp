@@ -1,0 +1,58 @@
+#pragma once
+// The table of numbered files and its operations, on an explicit file_table. A name is a
+// path in which a backslash is a separator too; a relative name is resolved in the
+// table's directory. Every file is opened in binary mode for reading and writing, shared
+// and never truncated. The operations raise nothing: each returns the error number of a
+// failure, no_error else, which the statement layer (files.hpp) raises.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "error_numbers.hpp"
+#include "program_string.hpp"
+
+namespace rt {
+
+inline constexpr int highest_file_number = 255;
+
+struct file_table {
+  // Open descriptors by file number; -1 = not open. Index 0 is unused.
+  std::array<int, highest_file_number + 1> descriptors;
+  // Directory that relative names are resolved in; empty = the current directory.
+  std::string directory;
+  // Runs just before the system is asked to open a file, after every check of the
+  // program: a test changes the folder there as another process could. Empty = nothing.
+  std::function<void()> before_open;
+
+  file_table() { descriptors.fill(-1); }
+  int open_count() const;
+};
+
+// What an open is for: any file (a missing one is created), a new file only, or an
+// existing file only.
+enum class open_purpose { any_file, new_file, existing_file };
+
+// True only for an existing file that is not a directory.
+bool table_file_exists(const file_table& files, std::string_view name);
+// The lowest file number that is not open; 0 when every number is taken.
+std::int16_t table_next_free_number(const file_table& files);
+// Opens under `number` (52 below 1 or above 255, 55 when open, 64 for a name the system
+// cannot take). When reading and writing are refused it tries reading only, then writing
+// only; a failed open is 53, 58, 64, 68, 70, 75 or 76 by its cause.
+error_number table_open(file_table& files, std::string_view name, std::int64_t number, open_purpose purpose);
+// The open file's length in bytes (52 when not open, 75 when the system cannot say).
+error_number table_length(const file_table& files, std::int64_t number, std::int64_t& length);
+// Fills the target's existing bytes from the file's current position; past the end of
+// the file the rest stays as it was.
+error_number table_read(const file_table& files, std::int64_t number, program_string& target);
+// Writes a block at the current position; an empty block writes nothing. A failed or
+// short write is 75, or 70 when access is refused.
+error_number table_write(const file_table& files, std::int64_t number, std::string_view block);
+// Closes one file (52 for a number out of range; one not open is no error), or all.
+error_number table_close(file_table& files, std::int64_t number);
+void table_close_all(file_table& files);
+
+}  // namespace rt
