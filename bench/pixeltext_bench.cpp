@@ -28,7 +28,7 @@ std::string full_picture_bits() {
 
 void render_text_to_bits_full_window(benchmark::State& state) {
   rt::testing::run_fixture fixture;
-  pixeltext_program program;
+  pixeltext::pixeltext_program program;
   const std::string text = full_window_text();
   for (auto _ : state) {
     state.PauseTiming();
@@ -45,7 +45,7 @@ BENCHMARK(render_text_to_bits_full_window)->Unit(benchmark::kMillisecond);
 
 void draw_bits_307200_characters(benchmark::State& state) {
   rt::testing::run_fixture fixture;
-  pixeltext_program program;
+  pixeltext::pixeltext_program program;
   const std::string bits = full_picture_bits();
   for (auto _ : state) {
     state.PauseTiming();

@@ -116,25 +116,18 @@ void bitfile_program::ascii_byte_display() {
   rt::end_statement();
   print_label(texts::byte_number_label);
   print_item(rt::concat_strings(rt::int32_to_text(position), " "), rt::line_end::newline);
-  rt::end_statement();
   print_item("", rt::line_end::newline);
-  rt::end_statement();
   print_label(texts::decimal_value_label);
   print_item(rt::concat_strings(rt::int32_to_text(rt::first_char_code(current_char)), " "));
-  rt::end_statement();
   print_item(rt::space_string(2), rt::line_end::newline);
-  rt::end_statement();
   print_item("", rt::line_end::newline);
-  rt::end_statement();
   print_label(texts::hex_value_label);
   const rt::program_string hex = rt::number_to_hex(rt::first_char_code(current_char));
   rt::end_statement();
   if (hex.size() == 1) {
     print_item("0");
-    rt::end_statement();
   }
   print_item(hex);
-  rt::end_statement();
 }
 
 }  // namespace bitfile

@@ -109,19 +109,13 @@ void bitfile_program::base2_byte_display() {
   } else {
     print_item(rt::concat_strings(rt::int64_to_text(position / group_length), " "), rt::line_end::newline);
   }
-  rt::end_statement();
   print_item("", rt::line_end::newline);
-  rt::end_statement();
   print_label(texts::binary_value_label);
   print_item(bit_group, rt::line_end::newline);
-  rt::end_statement();
   print_item("", rt::line_end::newline);
-  rt::end_statement();
   print_label(texts::decimal_value_label);
   print_item(rt::concat_strings(rt::int32_to_text(rt::first_char_code(converted_piece)), " "));
-  rt::end_statement();
   print_item(rt::space_string(2));
-  rt::end_statement();
 }
 
 }  // namespace bitfile

@@ -2,10 +2,10 @@
 // The bitfile program: turns any file of bytes into a Base-2 file (mode A) and a Base-2
 // file back into bytes (mode B), showing each byte's number and values while it converts.
 //
-// The main routine is a dispatcher over the sections below; each section runs its
-// statements, ending every one with rt::end_statement(), and returns the section that
-// follows. An error taken by the armed handler leaves the running section through
-// rt::error_handler_entry, which the dispatcher catches to run error_handler.
+// The main routine runs the sections below (runtime/core/sections.hpp); each section runs
+// its statements, ending every one with rt::end_statement(), and returns the section that
+// follows. An error taken by the armed handler leaves the running section for
+// error_handler.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +25,7 @@ enum class section {
   ascii_to_base2,
   base2_to_ascii,
   restart,
+  error_handler,
 };
 
 class bitfile_program {
@@ -78,16 +79,16 @@ class bitfile_program {
   rt::program_string char_high_bits;  // mode A: the 4 bit characters of the first digit
   rt::program_string char_low_bits;   // mode A: the 4 bit characters of the second digit
 
-  // The section that is running; error_handler chooses where to go on by it.
-  section running = section::start;
+  // The section that the latest error taken by the handler left; error_handler chooses
+  // where to go on by it.
+  section left_by_error = section::start;
   // The frame count after which the pass's byte display was written (block_pass.hpp).
   std::atomic<std::uint64_t> display_shown_at{0};
 
  private:
-  section run_section(section which);
   // Steps 2 to 5 of a mode-A step: current_char's digits and bits, and converted_piece.
   void convert_current_char();
-  void read_file_name(int top, std::string_view prompt, rt::program_string& name);
+  void ask_file_name(int top, std::string_view prompt, rt::program_string& name);
 };
 
 }  // namespace bitfile

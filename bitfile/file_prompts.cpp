@@ -7,17 +7,14 @@
 #include "runtime/core/bit_text.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/core/files.hpp"
-#include "runtime/core/line_input.hpp"
-#include "runtime/core/memory_room.hpp"
-#include "runtime/core/statement_check.hpp"
-#include "runtime/core/screen.hpp"
+#include "runtime/core/palette.hpp"
+#include "runtime/core/program_statements.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {
 
 namespace {
 
-constexpr int blank_code = 32;
 // `position` is a 32-bit number and must reach every byte of file_data.
 constexpr std::int64_t longest_file = std::numeric_limits<std::int32_t>::max();
 
@@ -26,7 +23,7 @@ constexpr std::int64_t longest_file = std::numeric_limits<std::int32_t>::max();
 // Both file prompts: the band from `top` to row 24 cleared, the prompt, then the name typed
 // as one input field, without blanks at either end. The program thread stops here when the
 // run ends during the input.
-void bitfile_program::read_file_name(int top, std::string_view prompt, rt::program_string& name) {
+void bitfile_program::ask_file_name(int top, std::string_view prompt, rt::program_string& name) {
   rt::set_text_window(top, 24);
   rt::end_statement();
   rt::clear_screen();
@@ -34,38 +31,23 @@ void bitfile_program::read_file_name(int top, std::string_view prompt, rt::progr
   rt::set_color(colour::green);
   rt::end_statement();
   print_item(prompt);
-  rt::end_statement();
   rt::set_color(colour::yellow);
   rt::end_statement();
-  rt::input_fields(name, rt::input_form::one_field);
-  if (rt::run_is_ending()) rt::halt_program_thread();
-  rt::end_statement();
-  rt::assign_string(name, rt::trim_left_spaces(rt::trim_right_spaces(name)));
-  rt::end_statement();
+  rt::read_file_name(name, rt::input_form::one_field);
 }
 
 section bitfile_program::ask_existing_file() {
-  read_file_name(6, texts::existing_file_prompt, existing_name);
+  ask_file_name(6, texts::existing_file_prompt, existing_name);
   if (rt::strings_equal(existing_name, "")) return section::main_menu;
   if (!rt::file_exists(existing_name)) return section::ask_existing_file;
   return section::read_existing_file;
 }
 
 section bitfile_program::read_existing_file() {
-  existing_file_number = rt::next_free_file_number();
-  rt::end_statement();
-  rt::open_existing_file(existing_name, existing_file_number);
-  rt::end_statement();
+  rt::open_file_to_read(existing_name, existing_file_number);
   if (rt::file_length(existing_file_number) > longest_file) rt::out_of_memory_error();
   rt::end_statement();
-  rt::require_memory(rt::file_length(existing_file_number));
-  rt::end_statement();
-  rt::assign_string(file_data, rt::repeat_char_string(rt::file_length(existing_file_number), blank_code));
-  rt::end_statement();
-  rt::get_string_from_file(existing_file_number, file_data);
-  rt::end_statement();
-  rt::close_file();
-  rt::end_statement();
+  rt::read_whole_file(existing_file_number, file_data);
   if (!rt::strings_equal(menu_key, "B")) return section::ask_new_file;
   // The loop over every character, in one scan: `position` ends where the loop would stop.
   const std::int64_t refused_at = rt::first_non_bit_char(file_data);
@@ -75,7 +57,7 @@ section bitfile_program::read_existing_file() {
 }
 
 section bitfile_program::ask_new_file() {
-  read_file_name(9, texts::new_file_prompt, new_name);
+  ask_file_name(9, texts::new_file_prompt, new_name);
   if (rt::strings_equal(new_name, "")) return section::ask_existing_file;
   if (rt::file_exists(new_name)) return section::ask_new_file;
   return section::open_new_file;

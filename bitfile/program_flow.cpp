@@ -1,14 +1,15 @@
 // The frame of the program: the dispatcher, the start, the main menu, the restart and the
 // error handler.
 
-#include <array>
-
 #include "bitfile_program.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/core/files.hpp"
 #include "runtime/core/key_reads.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/palette.hpp"
+#include "runtime/core/program_statements.hpp"
 #include "runtime/core/screen.hpp"
+#include "runtime/core/sections.hpp"
+#include "runtime/core/statement_check.hpp"
 #include "runtime/core/timing.hpp"
 #include "screen_items.hpp"
 
@@ -16,10 +17,8 @@ namespace bitfile {
 
 namespace {
 
-using section_routine = section (bitfile_program::*)();
-
 // By the order of `section`.
-constexpr std::array<section_routine, 9> section_routines = {
+constexpr rt::section_table<bitfile_program, section, 10> section_routines = {
     &bitfile_program::start,
     &bitfile_program::main_menu,
     &bitfile_program::ask_existing_file,
@@ -29,28 +28,14 @@ constexpr std::array<section_routine, 9> section_routines = {
     &bitfile_program::ascii_to_base2,
     &bitfile_program::base2_to_ascii,
     &bitfile_program::restart,
+    &bitfile_program::error_handler,
 };
-static_assert(section_routines.size() == std::size_t(section::restart) + 1);
-
-constexpr int menu_polls_per_second = 25;
-constexpr int enter_code = 13;
+static_assert(section_routines.size() == std::size_t(section::error_handler) + 1);
 
 }  // namespace
 
 void bitfile_program::main_module() {
-  section next = section::start;
-  for (;;) {
-    try {
-      running = next;
-      next = run_section(next);
-    } catch (const rt::error_handler_entry&) {
-      next = error_handler();
-    }
-  }
-}
-
-section bitfile_program::run_section(section which) {
-  return (this->*section_routines[std::size_t(which)])();
+  rt::run_sections(*this, section_routines, section::start, section::error_handler, &left_by_error);
 }
 
 section bitfile_program::start() {
@@ -67,7 +52,6 @@ section bitfile_program::start() {
   rt::set_color(colour::light_blue);
   rt::end_statement();
   print_item(texts::title);
-  rt::end_statement();
   return section::main_menu;
 }
 
@@ -83,32 +67,15 @@ section bitfile_program::main_menu() {
   rt::set_color(colour::bright_white);
   rt::end_statement();
   print_item(texts::quit_hint);
-  rt::end_statement();
   rt::locate_cursor(3, 1);
   rt::end_statement();
-  for (const coloured_text& item : texts::menu_line) {
-    rt::set_color(item.colour);
-    rt::end_statement();
-    print_item(item.text);
-    rt::end_statement();
-  }
-  for (;;) {
-    rt::limit_rate(menu_polls_per_second);
-    rt::end_statement();
-    rt::assign_string(menu_key, rt::upper_case(rt::read_key_nowait()));
-    rt::end_statement();
-    if (rt::strings_equal(menu_key, "")) continue;
-    if (rt::strings_equal(menu_key, rt::char_to_string(enter_code))) rt::end_program();
-    if (rt::find_substring("AB", menu_key) != 0) break;
-  }
+  rt::print_coloured_texts(texts::menu_line);
+  rt::wait_for_menu_choice(menu_key, "AB");
   rt::set_color(colour::yellow);
   rt::end_statement();
   print_item("<");
-  rt::end_statement();
   print_item(menu_key);
-  rt::end_statement();
   print_item(">");
-  rt::end_statement();
   return section::ask_existing_file;
 }
 
@@ -154,7 +121,7 @@ section bitfile_program::error_handler() {
   rt::end_statement();
   // After a failed open or read file_data does not hold the file just named, so that name
   // is asked for again rather than letting the next new name convert something else.
-  return running == section::read_existing_file ? section::ask_existing_file : section::ask_new_file;
+  return left_by_error == section::read_existing_file ? section::ask_existing_file : section::ask_new_file;
 }
 
 }  // namespace bitfile

@@ -7,14 +7,10 @@
 #include "pixeltext/statements.hpp"
 #include "runtime/core/bit_text.hpp"
 #include "runtime/core/files.hpp"
-#include "runtime/core/memory_room.hpp"
+
+namespace pixeltext {
 
 using section = pixeltext_program::section;
-using namespace pixeltext;
-
-namespace {
-constexpr int blank_code = 32;
-}  // namespace
 
 auto pixeltext_program::ask_existing_file() -> section {
   clear_prompt_band(9, 24);
@@ -31,8 +27,7 @@ auto pixeltext_program::ask_existing_file() -> section {
   rt::set_color(colour::yellow);
   rt::end_statement();
 
-  read_line(file_name);
-  trim_blanks(file_name);
+  rt::read_file_name(file_name, rt::input_form::whole_line);
   if (rt::strings_equal(file_name, "")) return section::restart;
   if (!rt::file_exists(file_name)) return section::ask_existing_file;
   rt::set_text_window(12, 24);
@@ -43,18 +38,8 @@ auto pixeltext_program::ask_existing_file() -> section {
 }
 
 auto pixeltext_program::read_bits_file() -> section {
-  file_number = rt::next_free_file_number();
-  rt::end_statement();
-  rt::open_existing_file(file_name, file_number);
-  rt::end_statement();
-  rt::require_memory(rt::file_length(file_number));
-  rt::end_statement();
-  rt::assign_string(bit_string, rt::repeat_char_string(rt::file_length(file_number), blank_code));
-  rt::end_statement();
-  rt::get_string_from_file(file_number, bit_string);
-  rt::end_statement();
-  rt::close_file();
-  rt::end_statement();
+  rt::open_file_to_read(file_name, file_number);
+  rt::read_whole_file(file_number, bit_string);
 
   // The file is accepted whole or not at all; the first other byte ends the test, and
   // `char_index` ends where the loop over every character would stop.
@@ -97,3 +82,5 @@ auto pixeltext_program::wait_restart() -> section {
     if (rt::strings_equal(answer_key, rt::char_to_string(key_code::enter))) return section::restart;
   }
 }
+
+}  // namespace pixeltext

@@ -4,6 +4,6 @@
 #include "runtime/desktop/start_up.hpp"
 
 int main() {
-  static pixeltext_program program;
+  static pixeltext::pixeltext_program program;
   rt::run_program([] { program.main_routine(); });
 }

@@ -2,11 +2,11 @@
 // The pixeltext program: typed text turned into a picture of lit pixels and saved as
 // Binary Pixel Data, and such files drawn as pixels again.
 //
-// The main routine is a dispatcher over sections: each section runs its statements and
-// returns the section that comes next. The text-to-pixels mode calls its three parts as
-// subroutines with a return point on an explicit return stack. An error taken by the armed
-// handler leaves the current section through rt::error_handler_entry, which the dispatcher
-// turns into the error handler section.
+// The main routine runs sections (runtime/core/sections.hpp): each section runs its
+// statements and returns the section that comes next. The text-to-pixels mode calls its
+// three parts as subroutines with a return point on an explicit return stack. An error
+// taken by the armed handler leaves the current section for the error handler section; the
+// return stack stays as it is.
 //
 // The variables are public so that tests and benchmarks can read them while the program
 // waits, and the sections so that a benchmark can run one on its own.
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "runtime/core/program_string.hpp"
+
+namespace pixeltext {
 
 class pixeltext_program {
  public:
@@ -87,7 +89,6 @@ class pixeltext_program {
   section wait_restart();
 
  private:
-  section run_section(section current);
   // Pushes the return point and continues at the subroutine; a subroutine ends by
   // continuing at return_to_caller, which takes the most recent return point.
   section call(section subroutine, section return_point);
@@ -98,3 +99,5 @@ class pixeltext_program {
   void step_back();
   void drop_last_byte();
 };
+
+}  // namespace pixeltext

@@ -7,42 +7,34 @@
 #include "pixeltext/statements.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/core/files.hpp"
+#include "runtime/core/sections.hpp"
+
+namespace pixeltext {
 
 using section = pixeltext_program::section;
-using namespace pixeltext;
 
 void pixeltext_program::main_routine() {
-  section next = section::main_menu;
-  for (;;) {
-    try {
-      next = run_section(next);
-    } catch (const rt::error_handler_entry&) {
-      // The failed statement's section is abandoned; the return stack stays as it is.
-      next = section::error_handler;
-    }
-  }
-}
-
-auto pixeltext_program::run_section(section current) -> section {
-  switch (current) {
-    case section::main_menu: return main_menu();
-    case section::text_to_pixels_mode: return text_to_pixels_mode();
-    case section::test_typed_text: return test_typed_text();
-    case section::call_save_dialog: return call_save_dialog();
-    case section::text_entry: return text_entry();
-    case section::render_text_to_bits: return render_text_to_bits();
-    case section::save_bits_dialog: return save_bits_dialog();
-    case section::ask_save: return ask_save();
-    case section::ask_new_file: return ask_new_file();
-    case section::ask_existing_file: return ask_existing_file();
-    case section::read_bits_file: return read_bits_file();
-    case section::draw_bits: return draw_bits();
-    case section::wait_restart: return wait_restart();
-    case section::restart: return restart();
-    case section::error_handler: return error_handler();
-    case section::return_to_caller: return return_from_subroutine();
-  }
-  return section::restart;  // not reached: every section is listed above
+  // By the order of `section`.
+  static constexpr rt::section_table<pixeltext_program, section, 16> routines = {
+      &pixeltext_program::main_menu,
+      &pixeltext_program::text_to_pixels_mode,
+      &pixeltext_program::test_typed_text,
+      &pixeltext_program::call_save_dialog,
+      &pixeltext_program::text_entry,
+      &pixeltext_program::render_text_to_bits,
+      &pixeltext_program::save_bits_dialog,
+      &pixeltext_program::ask_save,
+      &pixeltext_program::ask_new_file,
+      &pixeltext_program::ask_existing_file,
+      &pixeltext_program::read_bits_file,
+      &pixeltext_program::draw_bits,
+      &pixeltext_program::wait_restart,
+      &pixeltext_program::restart,
+      &pixeltext_program::error_handler,
+      &pixeltext_program::return_from_subroutine,
+  };
+  static_assert(routines.size() == std::size_t(section::return_to_caller) + 1);
+  rt::run_sections(*this, routines, section::main_menu, section::error_handler);
 }
 
 auto pixeltext_program::return_from_subroutine() -> section {
@@ -79,20 +71,11 @@ auto pixeltext_program::main_menu() -> section {
 
   rt::locate_cursor(3, 1, true);
   rt::end_statement();
-  for (const coloured_text& item : texts::menu_line) {
-    rt::set_color(item.colour);
-    rt::end_statement();
-    print_item(item.text);
-  }
+  rt::print_coloured_texts(texts::menu_line);
   rt::set_color(colour::yellow);
   rt::end_statement();
 
-  for (;;) {
-    poll_key(menu_key);
-    if (menu_key.empty()) continue;
-    if (rt::strings_equal(menu_key, rt::char_to_string(key_code::enter))) rt::end_program();
-    if (rt::find_substring("TP", menu_key) > 0) break;
-  }
+  rt::wait_for_menu_choice(menu_key, "TP");
 
   print_item("<");
   print_item(menu_key);
@@ -172,3 +155,5 @@ auto pixeltext_program::error_handler() -> section {
   rt::resume_after_error();
   return prompt;
 }
+
+}  // namespace pixeltext

@@ -7,8 +7,9 @@
 #include "pixeltext/statements.hpp"
 #include "runtime/core/files.hpp"
 
+namespace pixeltext {
+
 using section = pixeltext_program::section;
-using namespace pixeltext;
 
 auto pixeltext_program::save_bits_dialog() -> section {
   rt::set_screen_mode(rt::text_screen);
@@ -49,8 +50,7 @@ auto pixeltext_program::ask_new_file() -> section {
   rt::set_color(colour::yellow);
   rt::end_statement();
 
-  read_line(file_name);
-  trim_blanks(file_name);
+  rt::read_file_name(file_name, rt::input_form::whole_line);
   if (rt::strings_equal(file_name, "")) return section::ask_save;
   if (rt::file_exists(file_name)) return section::ask_new_file;
   file_number = rt::next_free_file_number();
@@ -63,3 +63,5 @@ auto pixeltext_program::ask_new_file() -> section {
   rt::end_statement();
   return section::return_to_caller;
 }
+
+}  // namespace pixeltext

@@ -5,16 +5,11 @@
 #include <array>
 #include <string_view>
 
+#include "runtime/core/palette.hpp"
+
 namespace pixeltext {
 
-namespace colour {
-inline constexpr int black = 0;
-inline constexpr int green = 2;
-inline constexpr int light_grey = 7;
-inline constexpr int light_blue = 9;
-inline constexpr int yellow = 14;
-inline constexpr int bright_white = 15;
-}  // namespace colour
+namespace colour = rt::colour;
 
 namespace key_code {
 inline constexpr char backspace = 8;
@@ -23,10 +18,7 @@ inline constexpr char enter = 13;  // also the carriage return stored for it
 inline constexpr char esc = 27;
 }  // namespace key_code
 
-struct coloured_text {
-  std::string_view text;
-  int colour;
-};
+using rt::coloured_text;
 
 namespace texts {
 inline constexpr std::string_view title = "TEXT TO PIXELS & PIXELS TO TEXT";

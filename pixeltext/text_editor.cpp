@@ -17,8 +17,9 @@
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"
 
+namespace pixeltext {
+
 using section = pixeltext_program::section;
-using namespace pixeltext;
 
 namespace {
 constexpr int last_row = 23;
@@ -111,3 +112,5 @@ void pixeltext_program::drop_last_byte() {
   rt::assign_string(typed_text, rt::left_part(typed_text, std::int64_t(typed_text.size()) - 1));
   rt::end_statement();
 }
+
+}  // namespace pixeltext

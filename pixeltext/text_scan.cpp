@@ -10,8 +10,9 @@
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
 
+namespace pixeltext {
+
 using section = pixeltext_program::section;
-using namespace pixeltext;
 
 namespace {
 constexpr int zero_code = 48;
@@ -79,3 +80,5 @@ auto pixeltext_program::render_text_to_bits() -> section {
   rt::end_statement();
   return section::return_to_caller;
 }
+
+}  // namespace pixeltext

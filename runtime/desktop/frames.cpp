@@ -1,6 +1,7 @@
 #include "frames.hpp"
 
 #include "runtime/core/glyphs.hpp"
+#include "runtime/core/palette.hpp"
 
 namespace rt {
 

@@ -121,7 +121,7 @@ class pixeltext_session {
 
   // Declared in this order so that the run ends before the program and the folder go.
   temporary_folder folder;
-  pixeltext_program program;
+  pixeltext::pixeltext_program program;
   rt::harness::headless_run harness;
 };
 

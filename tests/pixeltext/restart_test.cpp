@@ -9,7 +9,7 @@ namespace {
 // The state at the main menu of a fresh start: only esc_char, which the menu's first step
 // sets, differs from the start values.
 void expect_start_values(pixeltext_session& session) {
-  const pixeltext_program& program = session.program;
+  const pixeltext::pixeltext_program& program = session.program;
   EXPECT_EQ(program.esc_char, "\x1b");
   for (const rt::program_string* text : {&program.menu_key, &program.typed_text, &program.file_name,
                                          &program.bit_string, &program.bit_char, &program.answer_key,

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/core/glyphs.hpp"
+#include "runtime/core/palette.hpp"
 
 namespace rt {
 namespace {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "runtime/core/glyphs.hpp"
+#include "runtime/core/palette.hpp"
 
 namespace window_tests {
 
