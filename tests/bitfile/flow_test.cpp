@@ -16,22 +16,19 @@ namespace {
 
 using flow_test = bitfile_run;
 
+// A text at its row and first column in its colour on black.
 struct coloured_span {
   int row;
   int first_column;
   std::string text;
-  int colour;
+  std::uint8_t colour;
 };
 
 class coloured_flow_test : public flow_test {
  protected:
   void expect_spans(std::initializer_list<coloured_span> spans) const {
     for (const coloured_span& span : spans) {
-      EXPECT_EQ(row(span.row).substr(span.first_column - 1, span.text.size()), span.text) << dump();
-      for (int column = span.first_column; column < span.first_column + int(span.text.size()); ++column) {
-        EXPECT_EQ(colour(span.row, column), span.colour) << span.text << " column " << column;
-        EXPECT_EQ(harness->attribute(span.row, column) >> 4, 0) << "background at column " << column;
-      }
+      EXPECT_TRUE(test_support::text_at(screen(), span.row, span.first_column, span.text, span.colour)) << dump();
     }
   }
 };
@@ -74,7 +71,7 @@ TEST_F(flow_test, a_and_b_in_either_case_choose_the_mode_and_echo_it) {
   const menu_choice_case cases[] = {{'a', 'A'}, {'A', 'A'}, {'b', 'B'}, {'B', 'B'}};
   for (const menu_choice_case& choice : cases) {
     type(std::string(1, choice.key));
-    EXPECT_EQ(row(3), screen_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
+    EXPECT_EQ(row(3), padded_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
     for (int column = 51; column <= 53; ++column) EXPECT_EQ(colour(3, column), 14);
     expect_existing_prompt(choice.mode);  // the quit hint on row 24 is wiped too
     EXPECT_EQ(program.menu_key, std::string(1, choice.mode));
@@ -134,13 +131,13 @@ TEST_F(flow_test, the_file_name_input_keeps_one_field) {
   for (const name_input_case& input : cases) {
     write_file(input.name, "x");
     type(input.typed);
-    EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + input.echo)) << input.typed;
     type("\r");
     expect_new_prompt('A', input.echo);
     EXPECT_EQ(program.existing_name, input.name);
     // The new-file prompt reads its name the same way; `name` exists, so it is asked again.
     type(input.typed);
-    EXPECT_EQ(row(9), screen_row(std::string(new_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(9), padded_row(std::string(new_prompt) + input.echo)) << input.typed;
     type("\r");
     EXPECT_EQ(program.new_name, input.name);
     expect_new_prompt('A', input.echo);
@@ -154,15 +151,15 @@ TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
   write_file(longest, "x");
   type("a" + longest + "n");
   // 39 characters of prompt and 255 of name: row 6 from column 40, rows 7 and 8, and 54 on row 9.
-  EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + std::string(41, 'n')));
+  EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + std::string(41, 'n')));
   EXPECT_EQ(row(7), std::string(80, 'n'));
   EXPECT_EQ(row(8), std::string(80, 'n'));
-  EXPECT_EQ(row(9), screen_row(std::string(54, 'n')));
+  EXPECT_EQ(row(9), padded_row(std::string(54, 'n')));
   EXPECT_EQ(cursor_row(), 9);
   EXPECT_EQ(cursor_column(), 55);
   type("\r");
   EXPECT_EQ(program.existing_name, longest);
-  EXPECT_EQ(row(9), screen_row(new_prompt)) << dump();
+  EXPECT_EQ(row(9), padded_row(new_prompt)) << dump();
 }
 
 // A Tab whose blanks would take the line past 255 characters is a key that would make the
@@ -170,7 +167,7 @@ TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
 TEST_F(flow_test, a_tab_that_would_pass_the_255th_character_is_ignored) {
   type("a" + std::string(250, 'n') + "\t");
   // 39 characters of prompt and 250 of name: 49 on row 9.
-  EXPECT_EQ(row(9), screen_row(std::string(49, 'n'))) << dump();
+  EXPECT_EQ(row(9), padded_row(std::string(49, 'n'))) << dump();
   EXPECT_EQ(cursor_row(), 9);
   EXPECT_EQ(cursor_column(), 50);
   const std::string longest(255, 'n');
@@ -402,7 +399,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
       // The page shows the display of the byte where the pass holds.
       const int number = std::stoi(row(12).substr(15));
       EXPECT_LT(number, int(input.size()));
-      EXPECT_EQ(row(14), screen_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
+      EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
       harness->press_now('b');  // stays in the buffer for the main menu
       signals.program_suspended.store(false);
       harness->state().clock().wake();

@@ -5,9 +5,12 @@
 
 #include "runtime/core/screen.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 constexpr int window_rows = 23;
 constexpr std::size_t window_cells = 23 * 80 - 1;
@@ -57,7 +60,6 @@ struct editor_case {
   int cursor_column;
   bool line_break_pending;
   std::string typed_text;
-  friend void PrintTo(const editor_case& script, std::ostream* out) { *out << script.name; }
 };
 
 std::vector<std::string> with_last_row(std::vector<std::string> rows, std::string last) {
@@ -148,7 +150,7 @@ TEST_P(EditorScript, LeavesTheExpectedWindowCursorAndText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditorScript, testing::ValuesIn(editor_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 // Only a key text pushed by hand can hold the byte 127; it is stored and drawn.
 TEST(Editor, StoresAndDrawsAByte127) {

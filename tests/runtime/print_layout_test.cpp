@@ -13,8 +13,11 @@
 
 #include "run_fixture.hpp"
 #include "runtime/core/screen.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace {
+
+using test_support::PrintTo;
 
 using rt::line_end;
 
@@ -192,7 +195,7 @@ TEST_P(print_layout, lays_out_the_text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, print_layout, ::testing::ValuesIn(layout_cases()),
-                         [](const auto& test) { return test.param.name; });
+                         test_support::case_name{});
 
 // A text lays out the same whether it is printed in one piece or byte by byte.
 class one_piece_or_bytes : public ::testing::TestWithParam<std::string> {};
@@ -278,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         wrap_case{"pending_break_counts_as_column_1", {3, 1}, std::string(80, 'p'), 100,
                   {4, 1, true}},
         wrap_case{"on_the_last_row_scrolls", {25, 50}, "", 40, {25, 1, false}}),
-    [](const auto& test) { return test.param.name; });
+    test_support::case_name{});
 
 // Printed cells take the current colours; the row a scroll brings in is blank in them.
 class print_colours : public ::testing::Test {
