@@ -10,9 +10,12 @@
 
 #include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace bitfile::testing {
 namespace {
+
+using test_support::PrintTo;
 
 using flow_test = bitfile_run;
 
@@ -369,16 +372,12 @@ TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_r
 // block the pass has reached.
 enum class pass_event { pause_then_resume, close_button, ctrl_break };
 
-std::string pass_event_name(const ::testing::TestParamInfo<pass_event>& event) {
-  switch (event.param) {
-    case pass_event::pause_then_resume: return "pause_then_resume";
-    case pass_event::close_button: return "close_button";
-    case pass_event::ctrl_break: return "ctrl_break";
-  }
-  return "";
-}
+struct pass_event_case {
+  const char* name;
+  pass_event event;
+};
 
-class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event> {};
+class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {};
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
   const std::string input = random_bytes(32u << 20, 12);
@@ -389,7 +388,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
   // In the block loop once the first byte's display is written.
   while (program.display_shown_at.load() == no_display_yet) std::this_thread::yield();
   rt::run_signals& signals = harness->state().signals;
-  switch (GetParam()) {
+  switch (GetParam().event) {
     case pass_event::pause_then_resume: {
       signals.program_suspended.store(true);
       signals.event_pending.store(true);
@@ -421,9 +420,10 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
 }
 
 INSTANTIATE_TEST_SUITE_P(events, pass_event_test,
-                         ::testing::Values(pass_event::pause_then_resume, pass_event::close_button,
-                                           pass_event::ctrl_break),
-                         pass_event_name);
+                         ::testing::Values(pass_event_case{"pause_then_resume", pass_event::pause_then_resume},
+                                           pass_event_case{"close_button", pass_event::close_button},
+                                           pass_event_case{"ctrl_break", pass_event::ctrl_break}),
+                         test_support::case_name{});
 
 TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start_and_every_variable_empty) {
   const std::string start = dump();
