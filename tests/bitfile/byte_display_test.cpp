@@ -10,6 +10,7 @@
 #include "runtime/core/screen.hpp"
 #include "tests/runtime/run_fixture.hpp"
 #include "bitfile_run.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -33,15 +34,9 @@ class byte_display_test : public ::testing::Test {
     return test_support::read_file(folder / "out");
   }
 
-  std::string row(int number) const {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) {
-      text += char(fixture.run.screen.characters[rt::screen_state::cell_index(number, column)].load());
-    }
-    return text;
-  }
+  std::string row(int number) const { return test_support::text_row(fixture.run.screen, number); }
   int colour(int row_number, int column) const {
-    return fixture.run.screen.attributes[rt::screen_state::cell_index(row_number, column)].load() & 0x0F;
+    return test_support::attribute_at(fixture.run.screen, row_number, column) & 0x0F;
   }
   // The label in colour 15, then the value in colour 14 up to its last column.
   void expect_colours(int row_number, int label_length, int last_value_column) const {

@@ -18,9 +18,11 @@
 #include "runtime/core/screen.hpp"
 #include "runtime/core/statement_check.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace {
 
+using test_support::attribute_at;
 using test_support::PrintTo;
 
 using rt::picture_screen;
@@ -31,9 +33,6 @@ class screen : public ::testing::Test {
   int error() const { return fixture.run.signals.error_code.load(); }
   std::uint8_t character(int row, int column) const {
     return s.characters[rt::screen_state::cell_index(row, column)].load();
-  }
-  std::uint8_t attribute(int row, int column) const {
-    return s.attributes[rt::screen_state::cell_index(row, column)].load();
   }
   std::uint8_t pixel(int x, int y) const { return s.pixels[y * rt::picture_width + x].load(); }
   std::uint64_t changes() const { return s.changes.load(); }
@@ -182,7 +181,7 @@ TEST_F(screen, reset_on_the_text_screen_sets_only_the_colours) {
   EXPECT_EQ(s.foreground, 7);
   EXPECT_EQ(s.background, 0);
   EXPECT_EQ(character(20, 80), '#');
-  EXPECT_EQ(attribute(20, 80), 0x1E);
+  EXPECT_EQ(attribute_at(s, 20, 80), 0x1E);
   EXPECT_EQ(s.window_top, 3);
   EXPECT_EQ(s.window_bottom, 20);
   EXPECT_EQ(s.cursor_row.load(), 20);
@@ -266,7 +265,7 @@ TEST_F(screen, clear_on_the_text_screen_clears_the_band_and_the_last_row) {
     const bool cleared = row >= 3;
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(character(row, column), cleared ? ' ' : 'A' + row) << row << "," << column;
-      ASSERT_EQ(attribute(row, column), cleared ? 0x1E : 0x07) << row << "," << column;
+      ASSERT_EQ(attribute_at(s, row, column), cleared ? 0x1E : 0x07) << row << "," << column;
     }
   }
   EXPECT_EQ(rt::cursor_row(), 3);
@@ -375,7 +374,7 @@ TEST_P(colours, set_the_printing_colours_or_are_error_5) {
   if (c.mode == text_screen) {
     fixture.run.signals.error_code = 0;
     rt::print_string("x");
-    EXPECT_EQ(attribute(1, 1), c.attribute);
+    EXPECT_EQ(attribute_at(s, 1, 1), c.attribute);
   }
 }
 
