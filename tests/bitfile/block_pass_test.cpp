@@ -15,7 +15,7 @@
 #include "bitfile_run.hpp"
 #include "reference_passes.hpp"
 #include "runtime/core/files.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace bitfile::testing {
 namespace {

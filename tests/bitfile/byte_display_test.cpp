@@ -8,7 +8,7 @@
 #include "bitfile/bitfile_program.hpp"
 #include "runtime/core/files.hpp"
 #include "runtime/core/screen.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "bitfile_run.hpp"
 #include "tests/support/screen_checks.hpp"
 

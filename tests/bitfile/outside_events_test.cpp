@@ -11,7 +11,7 @@
 
 #include "bitfile_run.hpp"
 #include "runtime/core/close_signals.hpp"
-#include "tests/run_in_child.hpp"
+#include "tests/support/run_in_child.hpp"
 #include "tests/support/case_name.hpp"
 
 namespace bitfile::testing {

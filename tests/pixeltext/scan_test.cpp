@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "tests/pixeltext/pixeltext_session.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {

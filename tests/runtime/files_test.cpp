@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.hpp"
-#include "tests/run_in_child.hpp"
+#include "tests/support/run_fixture.hpp"
+#include "tests/support/run_in_child.hpp"
 #include "tests/support/temporary_folder.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "runtime/core/screen.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/screen_checks.hpp"

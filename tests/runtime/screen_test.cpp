@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "runtime/core/glyphs.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/statement_check.hpp"

@@ -11,7 +11,7 @@
 
 #include "runtime/core/statement_check.hpp"
 #include "runtime/desktop/timer_thread.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"
 
 namespace rt {
