@@ -19,20 +19,11 @@ using test_support::PrintTo;
 
 using flow_test = bitfile_run;
 
-// A text at its row and first column in its colour on black.
-struct coloured_span {
-  int row;
-  int first_column;
-  std::string text;
-  std::uint8_t colour;
-};
-
 class coloured_flow_test : public flow_test {
  protected:
-  void expect_spans(std::initializer_list<coloured_span> spans) const {
-    for (const coloured_span& span : spans) {
-      EXPECT_TRUE(test_support::text_at(screen(), span.row, span.first_column, span.text, span.colour)) << dump();
-    }
+  // Each text at its row and column in its colour on black.
+  void expect_spans(std::initializer_list<test_support::placed_text> spans) const {
+    for (const test_support::placed_text& span : spans) EXPECT_TRUE(test_support::text_at(screen(), span)) << dump();
   }
 };
 

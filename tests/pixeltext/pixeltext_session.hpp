@@ -27,13 +27,8 @@ using test_support::write_file;
 // A key of a script: characters typed one key each, or a special key.
 using key_step = std::variant<std::string, rt::special_key>;
 
-// A text placed on the text screen in a colour on black.
-struct placed_text {
-  int row;
-  int column;
-  std::string text;
-  std::uint8_t colour;
-};
+// A text placed on the text screen, in a colour on black.
+using test_support::placed_text;
 
 class pixeltext_session {
  public:
@@ -77,7 +72,7 @@ class pixeltext_session {
       }
     }
     for (const placed_text& item : texts) {
-      EXPECT_TRUE(test_support::text_at(screen(), item.row, item.column, item.text, item.colour));
+      EXPECT_TRUE(test_support::text_at(screen(), item));
     }
   }
 

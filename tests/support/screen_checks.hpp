@@ -36,6 +36,14 @@ inline std::string padded_row(std::string_view text) {
   return row;
 }
 
+// A text at a row and a first column, every cell of it in an attribute.
+struct placed_text {
+  int row;
+  int column;
+  std::string text;
+  std::uint8_t attribute;
+};
+
 // Whether `text` stands at `row`, `column` of the text page, every cell of it in `attribute`.
 inline ::testing::AssertionResult text_at(const rt::screen_state& screen, int row, int column, std::string_view text,
                                           std::uint8_t attribute) {
@@ -53,6 +61,10 @@ inline ::testing::AssertionResult text_at(const rt::screen_state& screen, int ro
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult text_at(const rt::screen_state& screen, const placed_text& placed) {
+  return text_at(screen, placed.row, placed.column, placed.text, placed.attribute);
 }
 
 struct cursor_at {
