@@ -18,8 +18,8 @@
 #include <string>
 
 #include "bitfile/bitfile_program.hpp"
-#include "temporary_folder.hpp"
 #include "runtime/harness/headless_run.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace {
 
@@ -37,7 +37,7 @@ void make_input(const std::filesystem::path& file, bool bit_text) {
   }
 }
 
-using bench::temporary_folder;
+using test_support::temporary_folder;
 
 // The input as "in" in a fresh folder: the given file, or one made here.
 void place_input(const std::filesystem::path& folder, const char* input_name, bool bit_text) {
@@ -84,11 +84,11 @@ std::string output_name(int iteration) { return "out" + std::to_string(iteration
 
 void conversion_pass(benchmark::State& state, char mode, const char* input_name) {
   const temporary_folder folder;
-  place_input(folder.path, input_name, mode == 'B');
+  place_input(folder.path(), input_name, mode == 'B');
   const std::string choose_input = std::string(1, mode) + "in\r";
   time_keys(
-      state, folder.path, choose_input, [](int iteration) { return output_name(iteration) + "\r"; },
-      choose_input, [&](int iteration) { std::filesystem::remove(folder.path / output_name(iteration)); });
+      state, folder.path(), choose_input, [](int iteration) { return output_name(iteration) + "\r"; },
+      choose_input, [&](int iteration) { std::filesystem::remove(folder.path() / output_name(iteration)); });
 }
 
 void mode_a_pass(benchmark::State& state) { conversion_pass(state, 'A', "mode_a.bin"); }
@@ -98,8 +98,8 @@ void mode_b_pass(benchmark::State& state) { conversion_pass(state, 'B', "mode_b.
 // back to the existing-file prompt, where the name is typed again.
 void existing_file_step(benchmark::State& state, char mode, const char* input_name) {
   const temporary_folder folder;
-  place_input(folder.path, input_name, mode == 'B');
-  time_keys(state, folder.path, std::string(1, mode), [](int) { return std::string("in\r"); }, "\r");
+  place_input(folder.path(), input_name, mode == 'B');
+  time_keys(state, folder.path(), std::string(1, mode), [](int) { return std::string("in\r"); }, "\r");
 }
 
 void mode_a_existing_file_step(benchmark::State& state) { existing_file_step(state, 'A', "mode_a.bin"); }

@@ -20,15 +20,15 @@
 #include <thread>
 
 #include "bitfile/bitfile_program.hpp"
-#include "temporary_folder.hpp"
 #include "runtime/desktop/frames.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "runtime/desktop/housekeeping.hpp"
+#include "tests/support/temporary_folder.hpp"
 #include "tests/window/screen_image.hpp"
 
 namespace {
 
-using bench::temporary_folder;
+using test_support::temporary_folder;
 
 // A host on the real clock that records the end of the process.
 struct bench_host final : rt::host {
@@ -83,13 +83,13 @@ void frames_of_a_pass(benchmark::State& state, char mode) {
   const std::size_t input_bytes = std::size_t(size_text ? std::atoi(size_text) : 128) << 20;
   const temporary_folder folder;
   const std::string input = random_input(input_bytes, mode == 'B');
-  std::ofstream(folder.path / "in", std::ios::binary) << input;
+  std::ofstream(folder.path() / "in", std::ios::binary) << input;
 
   for (auto _ : state) {
     rt::run_state run;
     bench_host host;
     run.host = &host;
-    run.files.directory = folder.path.string();
+    run.files.directory = folder.path().string();
     rt::set_active_run(&run);
     run.signals.stop_mask.fetch_or(rt::timer_thread_stopped);  // no timer thread here
     rt::frame_ring ring;

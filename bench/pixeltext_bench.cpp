@@ -8,7 +8,7 @@
 
 #include "pixeltext/pixeltext_program.hpp"
 #include "runtime/core/screen.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "runtime/core/screen.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

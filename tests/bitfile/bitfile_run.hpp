@@ -6,25 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bitfile/bitfile_program.hpp"
 #include "runtime/harness/headless_run.hpp"
+#include "tests/support/screen_checks.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace bitfile::testing {
-
-inline std::filesystem::path make_temporary_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bitfile_test_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 // The Base-2 text of `bytes`, made independently of the program.
 inline std::string base2_of(std::string_view bytes) {
@@ -40,23 +33,14 @@ inline std::string random_bytes(std::size_t count, unsigned seed) {
   return bytes;
 }
 
-// A row as the screen shows it: the text, padded with blanks to 80 columns.
-inline std::string screen_row(std::string_view text) {
-  std::string row(text);
-  row.resize(80, ' ');
-  return row;
-}
+using test_support::padded_row;
 
 inline constexpr std::string_view existing_prompt = "EXISTING FileName [d][\\path\\]FileName: ";
 inline constexpr std::string_view new_prompt = "NEW FileName [d][\\path\\]FileName: ";
 
 class bitfile_run : public ::testing::Test {
  protected:
-  bitfile_run() : folder(make_temporary_folder()) {}
-  ~bitfile_run() override {
-    harness.reset();
-    std::filesystem::remove_all(folder);
-  }
+  ~bitfile_run() override { harness.reset(); }
 
   void SetUp() override {
     harness = std::make_unique<rt::harness::headless_run>([this] { program.main_module(); }, folder);
@@ -79,50 +63,43 @@ class bitfile_run : public ::testing::Test {
   int cursor_row() const { return harness->state().screen.cursor_row.load(); }
   int cursor_column() const { return harness->state().screen.cursor_column.load(); }
   std::uint8_t colour(int row_number, int column) const { return harness->attribute(row_number, column) & 0x0F; }
+  const rt::screen_state& screen() const { return harness->state().screen; }
 
   std::filesystem::path path(std::string_view name) const { return folder / name; }
-  void write_file(std::string_view name, std::string_view bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read_file(std::string_view name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::string bytes(in ? std::filesystem::file_size(path(name)) : 0, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    return bytes;
-  }
+  void write_file(std::string_view name, std::string_view bytes) const { test_support::write_file(path(name), bytes); }
+  std::string read_file(std::string_view name) const { return test_support::read_file(path(name)); }
   bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
 
+  // The title and the main menu, with the chosen mode echoed after it once a key chose one.
+  static std::vector<std::string> menu_rows(std::string_view echo = "") {
+    std::vector<std::string> rows(rt::text_screen_rows);
+    rows[0] = std::string(17, ' ') + "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE";
+    rows[2] = "<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: " + std::string(echo);
+    return rows;
+  }
   // The screen waits at the existing-file prompt with nothing typed.
   void expect_existing_prompt(char mode) const {
-    EXPECT_EQ(row(3).substr(50, 3), std::string("<") + mode + ">") << dump();
-    EXPECT_EQ(row(6), screen_row(existing_prompt)) << dump();
-    for (int blank = 7; blank <= 25; ++blank) EXPECT_EQ(row(blank), screen_row("")) << blank << "\n" << dump();
-    EXPECT_EQ(cursor_row(), 6);
-    EXPECT_EQ(cursor_column(), 40);
+    std::vector<std::string> rows = menu_rows(std::string("<") + mode + ">");
+    rows[5] = existing_prompt;
+    EXPECT_TRUE(test_support::screen_shows(screen(), rows, test_support::cursor_at{6, 40}));
   }
   // The screen waits at the new-file prompt with nothing typed, below the existing name.
   void expect_new_prompt(char mode, std::string_view existing) const {
-    EXPECT_EQ(row(3).substr(50, 3), std::string("<") + mode + ">") << dump();
-    EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + std::string(existing))) << dump();
-    EXPECT_EQ(row(9), screen_row(new_prompt)) << dump();
-    for (int blank = 10; blank <= 25; ++blank) EXPECT_EQ(row(blank), screen_row("")) << blank << "\n" << dump();
-    EXPECT_EQ(cursor_row(), 9);
-    EXPECT_EQ(cursor_column(), 35);
+    std::vector<std::string> rows = menu_rows(std::string("<") + mode + ">");
+    rows[5] = std::string(existing_prompt) + std::string(existing);
+    rows[8] = new_prompt;
+    EXPECT_TRUE(test_support::screen_shows(screen(), rows, test_support::cursor_at{9, 35}));
   }
   // The start screen: the title and the main menu waiting for its key.
   void expect_main_menu() const {
-    EXPECT_EQ(row(1), screen_row(std::string(17, ' ') + "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE")) << dump();
-    EXPECT_EQ(row(3), screen_row("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: ")) << dump();
-    EXPECT_EQ(row(24), screen_row(std::string(29, ' ') + "Hit <Enter> to Quit")) << dump();
-    for (int blank : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25}) {
-      EXPECT_EQ(row(blank), screen_row("")) << blank << "\n" << dump();
-    }
-    EXPECT_EQ(cursor_row(), 3);
-    EXPECT_EQ(cursor_column(), 51);
+    std::vector<std::string> rows = menu_rows();
+    rows[23] = std::string(29, ' ') + "Hit <Enter> to Quit";
+    EXPECT_TRUE(test_support::screen_shows(screen(), rows, test_support::cursor_at{3, 51}));
     EXPECT_FALSE(harness->ended());
   }
 
-  std::filesystem::path folder;
+  test_support::temporary_folder temporary;
+  const std::filesystem::path& folder = temporary.path();
   bitfile_program program;
   std::unique_ptr<rt::harness::headless_run> harness;
 };

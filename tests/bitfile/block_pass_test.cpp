@@ -6,9 +6,7 @@
 
 #include <bitset>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "bitfile_run.hpp"
 #include "reference_passes.hpp"
 #include "runtime/core/files.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -42,11 +40,11 @@ section block_base2_to_ascii(bitfile_program& program) { return program.base2_to
 
 // One pass in a fresh run, from the state that the new-file prompt leaves.
 pass_result run_pass(pass_routine pass, char mode, std::string_view input) {
-  const std::filesystem::path folder = make_temporary_folder();
+  const test_support::temporary_folder folder;
   pass_result result;
   {
     rt::testing::run_fixture fixture;
-    fixture.run.files.directory = folder.string();
+    fixture.run.files.directory = folder.path().string();
     bitfile_program program;
     EXPECT_EQ(program.start(), section::main_menu);
     program.menu_key = std::string(1, mode);
@@ -72,9 +70,7 @@ pass_result run_pass(pass_routine pass, char mode, std::string_view input) {
     }
     result.position = program.position;
   }
-  std::ifstream in(folder / "out", std::ios::binary);
-  result.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::filesystem::remove_all(folder);
+  result.file = test_support::read_file(folder / "out");
   return result;
 }
 
@@ -160,11 +156,11 @@ struct sampled_display {
 };
 
 std::vector<sampled_display> sample_pass(pass_routine pass, char mode, std::string_view input, int samples) {
-  const std::filesystem::path folder = make_temporary_folder();
+  const test_support::temporary_folder folder;
   std::vector<sampled_display> taken;
   {
     rt::testing::run_fixture fixture;
-    fixture.run.files.directory = folder.string();
+    fixture.run.files.directory = folder.path().string();
     bitfile_program program;
     program.start();
     program.menu_key = std::string(1, mode);
@@ -199,7 +195,6 @@ std::vector<sampled_display> sample_pass(pass_routine pass, char mode, std::stri
     pass_ended.store(true);
     frames.join();
   }
-  std::filesystem::remove_all(folder);
   return taken;
 }
 
@@ -235,7 +230,7 @@ TEST(block_pass, a_page_taken_during_a_mode_a_pass_shows_one_bytes_display) {
       EXPECT_EQ(number_after(page.value_row, "Decimal Value: "), byte) << page.value_row;
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02X", byte);
-      EXPECT_EQ(page.last_row, screen_row(std::string("    Hex Value: ") + hex)) << number;
+      EXPECT_EQ(page.last_row, padded_row(std::string("    Hex Value: ") + hex)) << number;
     }
   });
 }
@@ -245,10 +240,10 @@ TEST(block_pass, a_page_taken_during_a_mode_b_pass_shows_one_groups_display) {
   sample_passes(block_base2_to_ascii, 'B', input, [&](const std::vector<sampled_display>& pages) {
     for (const sampled_display& page : pages) {
       const int groups_before =
-          page.number_row == screen_row("  Byte Number:") ? 0 : number_after(page.number_row, "  Byte Number: ");
+          page.number_row == padded_row("  Byte Number:") ? 0 : number_after(page.number_row, "  Byte Number: ");
       const std::string group = input.substr(8 * std::size_t(groups_before), 8);
-      EXPECT_EQ(page.value_row, screen_row(" Binary Value: " + group)) << groups_before;
-      EXPECT_EQ(page.last_row, screen_row("Decimal Value: " + std::to_string(std::bitset<8>(group).to_ulong())))
+      EXPECT_EQ(page.value_row, padded_row(" Binary Value: " + group)) << groups_before;
+      EXPECT_EQ(page.last_row, padded_row("Decimal Value: " + std::to_string(std::bitset<8>(group).to_ulong())))
           << groups_before;
     }
   });

@@ -4,25 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "bitfile/bitfile_program.hpp"
 #include "runtime/core/files.hpp"
 #include "runtime/core/screen.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "bitfile_run.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace bitfile::testing {
 namespace {
 
 class byte_display_test : public ::testing::Test {
  protected:
-  byte_display_test() : folder(make_temporary_folder()) {
+  byte_display_test() {
     fixture.run.files.directory = folder.string();
     EXPECT_EQ(program.start(), section::main_menu);
   }
-  ~byte_display_test() override { std::filesystem::remove_all(folder); }
 
   // Runs one pass over `input` in `mode` and gives what it wrote.
   std::string pass(char mode, std::string_view input) {
@@ -33,19 +31,12 @@ class byte_display_test : public ::testing::Test {
     EXPECT_EQ(next, mode == 'A' ? section::ascii_to_base2 : section::base2_to_ascii);
     EXPECT_EQ(mode == 'A' ? program.ascii_to_base2() : program.base2_to_ascii(), section::restart);
     EXPECT_EQ(fixture.run.files.open_count(), 0);
-    std::ifstream in(folder / "out", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test_support::read_file(folder / "out");
   }
 
-  std::string row(int number) const {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) {
-      text += char(fixture.run.screen.characters[rt::screen_state::cell_index(number, column)].load());
-    }
-    return text;
-  }
+  std::string row(int number) const { return test_support::text_row(fixture.run.screen, number); }
   int colour(int row_number, int column) const {
-    return fixture.run.screen.attributes[rt::screen_state::cell_index(row_number, column)].load() & 0x0F;
+    return test_support::attribute_at(fixture.run.screen, row_number, column) & 0x0F;
   }
   // The label in colour 15, then the value in colour 14 up to its last column.
   void expect_colours(int row_number, int label_length, int last_value_column) const {
@@ -62,12 +53,13 @@ class byte_display_test : public ::testing::Test {
   }
   void expect_rows(const std::array<std::string, 5>& rows_12_to_16) const {
     for (int offset = 0; offset < 5; ++offset) {
-      EXPECT_EQ(row(12 + offset), screen_row(rows_12_to_16[offset])) << "row " << 12 + offset;
+      EXPECT_EQ(row(12 + offset), padded_row(rows_12_to_16[offset])) << "row " << 12 + offset;
     }
   }
 
   rt::testing::run_fixture fixture;
-  std::filesystem::path folder;
+  test_support::temporary_folder temporary;
+  const std::filesystem::path& folder = temporary.path();
   bitfile_program program;
 };
 
@@ -96,8 +88,8 @@ TEST_F(byte_display_test, mode_a_always_shows_two_hexadecimal_digits) {
   for (const hex_case& byte : cases) {
     std::filesystem::remove(folder / "out");
     pass('A', std::string(1, byte.byte));
-    EXPECT_EQ(row(14), screen_row(byte.decimal_row));
-    EXPECT_EQ(row(16), screen_row(byte.hex_row));
+    EXPECT_EQ(row(14), padded_row(byte.decimal_row));
+    EXPECT_EQ(row(16), padded_row(byte.hex_row));
     expect_colours(16, 15, 17);
   }
 }
@@ -109,7 +101,7 @@ TEST_F(byte_display_test, mode_a_blanks_cover_the_digits_of_a_longer_value) {
 
 TEST_F(byte_display_test, mode_a_counts_the_bytes_from_one) {
   pass('A', std::string(1234, 'x'));
-  EXPECT_EQ(row(12), screen_row("  Byte Number: 1234 "));
+  EXPECT_EQ(row(12), padded_row("  Byte Number: 1234 "));
 }
 
 TEST_F(byte_display_test, an_empty_input_shows_nothing_and_writes_an_empty_file) {
@@ -139,7 +131,7 @@ TEST_F(byte_display_test, mode_b_shows_the_number_of_groups_before_the_last) {
   for (const group_number_case& group : cases) {
     std::filesystem::remove(folder / "out");
     EXPECT_EQ(pass('B', std::string(8u * group.groups, '1')), std::string(group.groups, '\xff'));
-    EXPECT_EQ(row(12), screen_row(group.number_row));
+    EXPECT_EQ(row(12), padded_row(group.number_row));
     expect_colours(12, 14, int(std::string_view(group.number_row).size()));
   }
 }
@@ -151,7 +143,7 @@ TEST_F(byte_display_test, mode_b_writes_a_short_last_group_over_the_start_of_the
 
 TEST_F(byte_display_test, mode_b_blanks_cover_the_digits_of_a_longer_value) {
   EXPECT_EQ(pass('B', "1111111100000111"), "\xff\x07");
-  EXPECT_EQ(row(16), screen_row("Decimal Value: 7"));
+  EXPECT_EQ(row(16), padded_row("Decimal Value: 7"));
   expect_cursor_after_step('B', 16, 20);
 }
 

@@ -10,29 +10,20 @@
 
 #include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace bitfile::testing {
 namespace {
 
-using flow_test = bitfile_run;
+using test_support::PrintTo;
 
-struct coloured_span {
-  int row;
-  int first_column;
-  std::string text;
-  int colour;
-};
+using flow_test = bitfile_run;
 
 class coloured_flow_test : public flow_test {
  protected:
-  void expect_spans(std::initializer_list<coloured_span> spans) const {
-    for (const coloured_span& span : spans) {
-      EXPECT_EQ(row(span.row).substr(span.first_column - 1, span.text.size()), span.text) << dump();
-      for (int column = span.first_column; column < span.first_column + int(span.text.size()); ++column) {
-        EXPECT_EQ(colour(span.row, column), span.colour) << span.text << " column " << column;
-        EXPECT_EQ(harness->attribute(span.row, column) >> 4, 0) << "background at column " << column;
-      }
-    }
+  // Each text at its row and column in its colour on black.
+  void expect_spans(std::initializer_list<test_support::placed_text> spans) const {
+    for (const test_support::placed_text& span : spans) EXPECT_TRUE(test_support::text_at(screen(), span)) << dump();
   }
 };
 
@@ -74,7 +65,7 @@ TEST_F(flow_test, a_and_b_in_either_case_choose_the_mode_and_echo_it) {
   const menu_choice_case cases[] = {{'a', 'A'}, {'A', 'A'}, {'b', 'B'}, {'B', 'B'}};
   for (const menu_choice_case& choice : cases) {
     type(std::string(1, choice.key));
-    EXPECT_EQ(row(3), screen_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
+    EXPECT_EQ(row(3), padded_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
     for (int column = 51; column <= 53; ++column) EXPECT_EQ(colour(3, column), 14);
     expect_existing_prompt(choice.mode);  // the quit hint on row 24 is wiped too
     EXPECT_EQ(program.menu_key, std::string(1, choice.mode));
@@ -134,13 +125,13 @@ TEST_F(flow_test, the_file_name_input_keeps_one_field) {
   for (const name_input_case& input : cases) {
     write_file(input.name, "x");
     type(input.typed);
-    EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + input.echo)) << input.typed;
     type("\r");
     expect_new_prompt('A', input.echo);
     EXPECT_EQ(program.existing_name, input.name);
     // The new-file prompt reads its name the same way; `name` exists, so it is asked again.
     type(input.typed);
-    EXPECT_EQ(row(9), screen_row(std::string(new_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(9), padded_row(std::string(new_prompt) + input.echo)) << input.typed;
     type("\r");
     EXPECT_EQ(program.new_name, input.name);
     expect_new_prompt('A', input.echo);
@@ -154,15 +145,15 @@ TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
   write_file(longest, "x");
   type("a" + longest + "n");
   // 39 characters of prompt and 255 of name: row 6 from column 40, rows 7 and 8, and 54 on row 9.
-  EXPECT_EQ(row(6), screen_row(std::string(existing_prompt) + std::string(41, 'n')));
+  EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + std::string(41, 'n')));
   EXPECT_EQ(row(7), std::string(80, 'n'));
   EXPECT_EQ(row(8), std::string(80, 'n'));
-  EXPECT_EQ(row(9), screen_row(std::string(54, 'n')));
+  EXPECT_EQ(row(9), padded_row(std::string(54, 'n')));
   EXPECT_EQ(cursor_row(), 9);
   EXPECT_EQ(cursor_column(), 55);
   type("\r");
   EXPECT_EQ(program.existing_name, longest);
-  EXPECT_EQ(row(9), screen_row(new_prompt)) << dump();
+  EXPECT_EQ(row(9), padded_row(new_prompt)) << dump();
 }
 
 // A Tab whose blanks would take the line past 255 characters is a key that would make the
@@ -170,7 +161,7 @@ TEST_F(flow_test, the_256th_character_of_a_name_is_ignored) {
 TEST_F(flow_test, a_tab_that_would_pass_the_255th_character_is_ignored) {
   type("a" + std::string(250, 'n') + "\t");
   // 39 characters of prompt and 250 of name: 49 on row 9.
-  EXPECT_EQ(row(9), screen_row(std::string(49, 'n'))) << dump();
+  EXPECT_EQ(row(9), padded_row(std::string(49, 'n'))) << dump();
   EXPECT_EQ(cursor_row(), 9);
   EXPECT_EQ(cursor_column(), 50);
   const std::string longest(255, 'n');
@@ -372,16 +363,12 @@ TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_r
 // block the pass has reached.
 enum class pass_event { pause_then_resume, close_button, ctrl_break };
 
-std::string pass_event_name(const ::testing::TestParamInfo<pass_event>& event) {
-  switch (event.param) {
-    case pass_event::pause_then_resume: return "pause_then_resume";
-    case pass_event::close_button: return "close_button";
-    case pass_event::ctrl_break: return "ctrl_break";
-  }
-  return "";
-}
+struct pass_event_case {
+  const char* name;
+  pass_event event;
+};
 
-class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event> {};
+class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {};
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
   const std::string input = random_bytes(32u << 20, 12);
@@ -392,7 +379,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
   // In the block loop once the first byte's display is written.
   while (program.display_shown_at.load() == no_display_yet) std::this_thread::yield();
   rt::run_signals& signals = harness->state().signals;
-  switch (GetParam()) {
+  switch (GetParam().event) {
     case pass_event::pause_then_resume: {
       signals.program_suspended.store(true);
       signals.event_pending.store(true);
@@ -402,7 +389,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
       // The page shows the display of the byte where the pass holds.
       const int number = std::stoi(row(12).substr(15));
       EXPECT_LT(number, int(input.size()));
-      EXPECT_EQ(row(14), screen_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
+      EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
       harness->press_now('b');  // stays in the buffer for the main menu
       signals.program_suspended.store(false);
       harness->state().clock().wake();
@@ -424,9 +411,10 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
 }
 
 INSTANTIATE_TEST_SUITE_P(events, pass_event_test,
-                         ::testing::Values(pass_event::pause_then_resume, pass_event::close_button,
-                                           pass_event::ctrl_break),
-                         pass_event_name);
+                         ::testing::Values(pass_event_case{"pause_then_resume", pass_event::pause_then_resume},
+                                           pass_event_case{"close_button", pass_event::close_button},
+                                           pass_event_case{"ctrl_break", pass_event::ctrl_break}),
+                         test_support::case_name{});
 
 TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start_and_every_variable_empty) {
   const std::string start = dump();

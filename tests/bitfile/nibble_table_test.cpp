@@ -7,7 +7,7 @@
 
 #include "bitfile/nibble_table.hpp"
 #include "runtime/core/errors.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

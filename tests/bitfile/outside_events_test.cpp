@@ -11,10 +11,13 @@
 
 #include "bitfile_run.hpp"
 #include "runtime/core/close_signals.hpp"
-#include "tests/run_in_child.hpp"
+#include "tests/support/run_in_child.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace bitfile::testing {
 namespace {
+
+using test_support::PrintTo;
 
 using outside_events_test = bitfile_run;
 
@@ -26,7 +29,7 @@ void change_before_next_open(rt::harness::headless_run& harness, std::function<v
 }
 
 struct taken_name_case {
-  const char* what;
+  const char* name;
   bool dangling_link;  // else another process makes the file after the check
 };
 
@@ -54,7 +57,7 @@ TEST_P(taken_new_name_test, is_asked_for_again_and_the_other_file_is_left_alone)
 INSTANTIATE_TEST_SUITE_P(cases, taken_new_name_test,
                          ::testing::Values(taken_name_case{"dangling_link", true},
                                            taken_name_case{"made_after_the_check", false}),
-                         [](const auto& test) { return std::string(test.param.what); });
+                         test_support::case_name{});
 
 TEST_F(outside_events_test, an_existing_file_gone_before_its_open_is_asked_for_again_and_not_made) {
   write_file("in", "A");
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       signal_case{"terminate_during_a_pass", SIGTERM, true},
                       signal_case{"interrupt_during_a_pass", SIGINT, true},
                       signal_case{"hangup_during_a_pass", SIGHUP, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 // The process's address space limited to its present size and `room` more, as a user's
 // limit would; under the sanitizers the present size holds their reservations.
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(memory_case{"existing_file_larger_than_the_room", 'A', 64 * mebibyte, 32 * mebibyte, false},
                       memory_case{"mode_a_output_larger_than_the_room", 'A', 8 * mebibyte, 40 * mebibyte, true},
                       memory_case{"mode_b_output_larger_than_the_room", 'B', 96 * mebibyte, 104 * mebibyte, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 }  // namespace
 }  // namespace bitfile::testing

@@ -2,14 +2,16 @@
 // closed and nothing written that the user did not finish saving.
 
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
 
+using test_support::PrintTo;
+
 struct wait_case {
   const char* name;
   std::string keys;  // typed from the main menu; the program then waits here
-  friend void PrintTo(const wait_case& wait, std::ostream* out) { *out << wait.name; }
 };
 
 class CloseButton : public testing::TestWithParam<wait_case> {};
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, CloseButton,
                                          wait_case{"NewFilePromptAfterAnError", "tA\x1bymissing/out\rout"},
                                          wait_case{"ExistingFilePrompt", "pbi"},
                                          wait_case{"WaitForEnterAfterDrawing", "pbits\r"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 }  // namespace
 }  // namespace pixeltext_test

@@ -5,9 +5,13 @@
 
 #include "runtime/core/screen.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 constexpr int window_rows = 23;
 constexpr std::size_t window_cells = 23 * 80 - 1;
@@ -29,24 +33,18 @@ std::vector<std::string> rows_of(std::string_view text) {
   return rows;
 }
 
-std::string padded(std::string row) {
-  row.resize(80, ' ');
-  return row;
-}
-
 void open_editor(pixeltext_session& session) {
   ASSERT_TRUE(session.idle()) << session.dump();
   session.harness.type("t");
   ASSERT_TRUE(session.idle()) << session.dump();
 }
 
-void expect_window_rows(pixeltext_session& session, const std::vector<std::string>& rows) {
-  for (int row = 1; row <= window_rows; ++row) {
-    const std::string expected = row <= int(rows.size()) ? padded(rows[row - 1]) : std::string(80, ' ');
-    EXPECT_EQ(session.harness.row_text(row), expected) << "row " << row << "\n" << session.dump();
-  }
-  EXPECT_EQ(session.harness.row_text(24), editor_hint);
-  EXPECT_EQ(session.harness.row_text(25), std::string(80, ' '));
+// The editor's window shows `rows` from row 1 above its hint, and the cursor where given.
+void expect_window_rows(pixeltext_session& session, std::vector<std::string> rows,
+                        std::optional<test_support::cursor_at> cursor = std::nullopt) {
+  rows.resize(window_rows);
+  rows.push_back(editor_hint);
+  EXPECT_TRUE(test_support::screen_shows(session.screen(), rows, cursor)) << session.dump();
 }
 
 struct editor_case {
@@ -57,7 +55,6 @@ struct editor_case {
   int cursor_column;
   bool line_break_pending;
   std::string typed_text;
-  friend void PrintTo(const editor_case& script, std::ostream* out) { *out << script.name; }
 };
 
 std::vector<std::string> with_last_row(std::vector<std::string> rows, std::string last) {
@@ -135,9 +132,7 @@ TEST_P(EditorScript, LeavesTheExpectedWindowCursorAndText) {
   open_editor(session);
   session.press(script.keys);
   ASSERT_TRUE(session.idle()) << session.dump();
-  expect_window_rows(session, script.rows);
-  EXPECT_EQ(session.screen().cursor_row.load(), script.cursor_row) << session.dump();
-  EXPECT_EQ(session.screen().cursor_column.load(), script.cursor_column) << session.dump();
+  expect_window_rows(session, script.rows, test_support::cursor_at{script.cursor_row, script.cursor_column});
   EXPECT_EQ(session.screen().line_break_pending(), script.line_break_pending);
   EXPECT_TRUE(session.screen().cursor_visible.load());
   EXPECT_EQ(session.program.typed_text, script.typed_text);
@@ -148,7 +143,7 @@ TEST_P(EditorScript, LeavesTheExpectedWindowCursorAndText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditorScript, testing::ValuesIn(editor_cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 // Only a key text pushed by hand can hold the byte 127; it is stored and drawn.
 TEST(Editor, StoresAndDrawsAByte127) {
@@ -263,14 +258,12 @@ TEST_P(EditorRandomKeys, NeverScrollAndKeepTheLastCellEmpty) {
     ASSERT_LE(text.size(), window_cells) << "step " << step;
     const text_layout layout = lay_out(text);
     ASSERT_FALSE(layout.overflows) << "step " << step;
-    for (int row = 1; row <= window_rows; ++row) {
-      ASSERT_EQ(session.harness.row_text(row), layout.rows[row - 1]) << "step " << step << ", row " << row << "\n"
-                                                                     << session.dump();
-    }
+    std::vector<std::string> rows = layout.rows;
+    rows.push_back(editor_hint);
+    ASSERT_TRUE(test_support::screen_shows(session.screen(), rows)) << "step " << step << "\n" << session.dump();
     ASSERT_EQ(rt::cursor_row(), layout.cursor_row) << "step " << step << "\n" << session.dump();
     ASSERT_EQ(rt::cursor_column(), layout.cursor_column) << "step " << step << "\n" << session.dump();
     ASSERT_EQ(session.harness.row_text(23)[79], ' ');
-    ASSERT_EQ(session.harness.row_text(24), editor_hint);
     if (layout.cursor_row == 23 && layout.cursor_column == 80) ++steps_on_the_last_cell;
   }
   // The script must have met the rules of the last cell to show anything about them.

@@ -4,9 +4,12 @@
 #include <cctype>
 
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 TEST(MainMenu, FirstStartDrawsTheMenuAndArmsTheHandler) {
   pixeltext_session session;
@@ -21,7 +24,6 @@ TEST(MainMenu, FirstStartDrawsTheMenuAndArmsTheHandler) {
 struct quit_case {
   const char* name;
   rt::key_modifiers modifiers;
-  friend void PrintTo(const quit_case& key, std::ostream* out) { *out << key.name; }
 };
 
 class MainMenuQuit : public testing::TestWithParam<quit_case> {};
@@ -42,7 +44,7 @@ TEST_P(MainMenuQuit, EndsTheRunWithoutEcho) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, MainMenuQuit,
                          testing::Values(quit_case{"Enter", {}}, quit_case{"CtrlM", {.ctrl = true}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 class MainMenuChoice : public testing::TestWithParam<char> {};
 

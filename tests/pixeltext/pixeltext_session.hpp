@@ -3,12 +3,8 @@
 // names resolved in a fresh temporary folder, and the checks that the program tests share.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,51 +14,22 @@
 #include "runtime/core/errors.hpp"
 #include "runtime/core/glyphs.hpp"
 #include "runtime/harness/headless_run.hpp"
+#include "tests/support/screen_checks.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace pixeltext_test {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed with everything in it afterwards.
-class temporary_folder {
- public:
-  temporary_folder() {
-    std::string name = (fs::temp_directory_path() / "pixeltext_test_XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
-  ~temporary_folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  temporary_folder(const temporary_folder&) = delete;
-  temporary_folder& operator=(const temporary_folder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-inline void write_file(const fs::path& path, std::string_view content) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(content.data(), std::streamsize(content.size()));
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::read_file;
+using test_support::temporary_folder;
+using test_support::write_file;
 
 // A key of a script: characters typed one key each, or a special key.
 using key_step = std::variant<std::string, rt::special_key>;
 
-// A text placed on the text screen in a colour on black.
-struct placed_text {
-  int row;
-  int column;
-  std::string text;
-  int colour;
-};
+// A text placed on the text screen, in a colour on black.
+using test_support::placed_text;
 
 class pixeltext_session {
  public:
@@ -99,17 +66,14 @@ class pixeltext_session {
     ASSERT_EQ(screen().mode.load(), rt::text_screen) << dump();
     std::vector<std::string> rows(rt::text_screen_rows, std::string(rt::text_columns, ' '));
     for (const placed_text& item : texts) rows[item.row - 1].replace(item.column - 1, item.text.size(), item.text);
+    EXPECT_TRUE(test_support::screen_shows(screen(), rows));
     for (int row = 1; row <= rt::text_screen_rows; ++row) {
-      EXPECT_EQ(harness.row_text(row), rows[row - 1]) << "row " << row << "\n" << dump();
       for (int column = 1; column <= rt::text_columns; ++column) {
         EXPECT_EQ(harness.attribute(row, column) & 0xF0, 0) << "background at " << row << "," << column;
       }
     }
     for (const placed_text& item : texts) {
-      for (int i = 0; i < int(item.text.size()); ++i) {
-        EXPECT_EQ(harness.attribute(item.row, item.column + i), item.colour)
-            << "colour at " << item.row << "," << item.column + i << " of \"" << item.text << "\"";
-      }
+      EXPECT_TRUE(test_support::text_at(screen(), item));
     }
   }
 

@@ -2,9 +2,12 @@
 // with every variable at its start value, and keys typed ahead are still queued for it.
 
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 // The state at the main menu of a fresh start: only esc_char, which the menu's first step
 // sets, differs from the start values.
@@ -30,7 +33,6 @@ void expect_start_values(pixeltext_session& session) {
 struct pass_case {
   const char* name;
   std::string keys;  // typed from the first main menu; the pass ends in a restart
-  friend void PrintTo(const pass_case& pass, std::ostream* out) { *out << pass.name; }
 };
 
 // "bits" is a bit file and "folder" a folder in every case's directory.
@@ -72,7 +74,7 @@ TEST_P(PassEnd, KeepsKeysTypedAheadForTheNextMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PassEnd, testing::ValuesIn(passes),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 }  // namespace
 }  // namespace pixeltext_test

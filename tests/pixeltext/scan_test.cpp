@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "tests/pixeltext/pixeltext_session.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 constexpr std::size_t longest_bit_text = 234'880;
 
@@ -26,7 +29,6 @@ struct example_case {
   std::size_t length;
   std::size_t first_one;  // 1-based positions
   std::size_t last_one;
-  friend void PrintTo(const example_case& example, std::ostream* out) { *out << example.name; }
 };
 
 class ScanExample : public testing::TestWithParam<example_case> {};
@@ -47,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(example_case{"CapitalA", "A", 5768, 4, 5767}, example_case{"Underscore", "_", 8, 1, 8},
                     example_case{"Dollar", "$", 8328, 4, 8325},
                     example_case{"UnderscoreInColumn80", std::string(79, ' ') + "_", 640, 633, 640}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 TEST(Scan, UnderscoreGivesEightOnes) {
   pixeltext_session session;

@@ -12,9 +12,12 @@
 
 #include "runtime/core/glyphs.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace pixeltext_test {
 namespace {
+
+using test_support::PrintTo;
 
 constexpr int picture_pixels = rt::picture_width * rt::picture_height;
 constexpr std::string_view restart_hint = "Hit <Enter> to Restart";
@@ -148,7 +151,6 @@ TEST(Viewer, AsksAgainForAFolderOrAMissingFile) {
 struct refused_case {
   const char* name;
   std::string content;
-  friend void PrintTo(const refused_case& file, std::ostream* out) { *out << file.name; }
 };
 
 class ViewerRefusedFile : public testing::TestWithParam<refused_case> {};
@@ -173,13 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                     refused_case{"Letter", "x"}, refused_case{"NulByte", std::string("01\0", 3)},
                     refused_case{"HighByte", "01\xb1"},
                     refused_case{"LastOfMany", std::string(310'000, '0') + "2"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 // Bit texts whose pixels the drawing must place exactly.
 struct picture_case {
   const char* name;
   std::string bits;
-  friend void PrintTo(const picture_case& file, std::ostream* out) { *out << file.name; }
 };
 
 class ViewerPicture : public testing::TestWithParam<picture_case> {};
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                     picture_case{"SecondRowOnly", std::string(640, '0') + std::string(640, '1')},
                     picture_case{"WholePicture", random_bits(picture_pixels, 1)},
                     picture_case{"ReachingTheHint", reaching_the_hint()}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 TEST(Viewer, EmptyFileShowsOnlyTheHint) {
   pixeltext_session session;
@@ -279,7 +280,6 @@ struct permission_case {
   const char* name;
   mode_t mode;
   bool shown;  // else refused silently through the error handler
-  friend void PrintTo(const permission_case& file, std::ostream* out) { *out << file.name; }
 };
 
 void permission_scenario(const permission_case& file) {
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(permission_case{"NoAccess", 0000, false},  // every open is refused
                     permission_case{"WriteOnly", 0200, false}, // opened for writing only, the read fails
                     permission_case{"ReadOnly", 0444, true}),  // opened for reading only
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 }  // namespace
 }  // namespace pixeltext_test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "runtime/core/errors.hpp"
 #include "runtime/core/key_reads.hpp"
 #include "runtime/harness/headless_run.hpp"

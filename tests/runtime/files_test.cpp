@@ -15,27 +15,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run_fixture.hpp"
-#include "tests/run_in_child.hpp"
+#include "tests/support/run_fixture.hpp"
+#include "tests/support/run_in_child.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-void write_file(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::read_file;
+using test_support::write_file;
 
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> names;
@@ -55,9 +49,6 @@ void mount_small_tmpfs(const fs::path& folder) {
 class files_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "files_test.XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    folder = name;
     fixture.run.files.directory = folder.string();
     fs::create_directory(folder / "sub");
     write_file(folder / "sub" / "inner.txt", "inner");
@@ -65,7 +56,6 @@ class files_test : public ::testing::Test {
   }
   void TearDown() override {
     rt::close_file();
-    fs::remove_all(folder);
   }
 
   int error() const { return fixture.run.signals.error_code.load(); }
@@ -73,7 +63,8 @@ class files_test : public ::testing::Test {
   int descriptor(int number) const { return fixture.run.files.descriptors[number]; }
 
   rt::testing::run_fixture fixture;
-  fs::path folder;
+  test_support::temporary_folder temporary;
+  const fs::path& folder = temporary.path();
 };
 
 TEST_F(files_test, open_creates_a_missing_file_empty_and_never_truncates) {

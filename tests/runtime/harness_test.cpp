@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/core/files.hpp"
 #include "runtime/core/statement_check.hpp"
@@ -14,6 +12,7 @@
 #include "runtime/core/line_input.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/timing.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace {
 
@@ -44,13 +43,8 @@ void echo_keys_to_file() {
 
 class HarnessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() / ("harness_test_" + std::to_string(::getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-  fs::path directory;
+  test_support::temporary_folder folder;
+  const fs::path& directory = folder.path();
 };
 
 TEST_F(HarnessTest, KeysDriveTheRoutineToItsFile) {
@@ -72,9 +66,7 @@ TEST_F(HarnessTest, KeysDriveTheRoutineToItsFile) {
   EXPECT_EQ(run.row_text(2).substr(0, 17), "Name: out.txtdone");
   EXPECT_EQ(run.state().files.open_count(), 0);
 
-  std::ifstream written(directory / "out.txt", std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(written)), {});
-  EXPECT_EQ(content, std::string("ab\0;", 4));
+  EXPECT_EQ(test_support::read_file(directory / "out.txt"), std::string("ab\0;", 4));
 }
 
 TEST_F(HarnessTest, CloseButtonEndsTheRunInsideALineInputAndClosesFiles) {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/run_in_child.hpp"
+#include "tests/support/run_in_child.hpp"
 
 namespace {
 

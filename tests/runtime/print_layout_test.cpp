@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "runtime/core/screen.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace {
+
+using test_support::PrintTo;
 
 using rt::line_end;
 
@@ -50,14 +54,6 @@ struct layout_case {
 
 std::string label(int row) {
   return (row < 10 ? "row 0" : "row ") + std::to_string(row);
-}
-
-std::string row_text(const rt::screen_state& s, int row) {
-  std::string text;
-  for (int column = 1; column <= rt::text_columns; ++column) {
-    text += char(s.characters[rt::screen_state::cell_index(row, column)].load());
-  }
-  return text.erase(text.find_last_not_of(' ') + 1);
 }
 
 reported_cursor report() {
@@ -180,19 +176,18 @@ TEST_P(print_layout, lays_out_the_text) {
   rt::locate_cursor(c.start.row, c.start.column);
   for (const print_item& item : c.prints) rt::print_string(item.text, item.end);
 
-  const rt::screen_state& s = fixture.run.screen;
+  std::vector<std::string> rows;
   for (int row = 1; row <= rt::text_screen_rows; ++row) {
     const auto listed = c.rows.find(row);
-    const std::string expected =
-        listed != c.rows.end() ? listed->second : c.labelled_rows ? label(row) : "";
-    EXPECT_EQ(row_text(s, row), expected) << "row " << row;
+    rows.push_back(listed != c.rows.end() ? listed->second : c.labelled_rows ? label(row) : "");
   }
+  EXPECT_TRUE(test_support::screen_shows(fixture.run.screen, rows));
   EXPECT_EQ(report(), c.cursor);
   EXPECT_EQ(fixture.run.signals.error_code.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, print_layout, ::testing::ValuesIn(layout_cases()),
-                         [](const auto& test) { return test.param.name; });
+                         test_support::case_name{});
 
 // A text lays out the same whether it is printed in one piece or byte by byte.
 class one_piece_or_bytes : public ::testing::TestWithParam<std::string> {};
@@ -278,14 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         wrap_case{"pending_break_counts_as_column_1", {3, 1}, std::string(80, 'p'), 100,
                   {4, 1, true}},
         wrap_case{"on_the_last_row_scrolls", {25, 50}, "", 40, {25, 1, false}}),
-    [](const auto& test) { return test.param.name; });
+    test_support::case_name{});
 
 // Printed cells take the current colours; the row a scroll brings in is blank in them.
 class print_colours : public ::testing::Test {
  protected:
-  std::uint8_t attribute(int row, int column) {
-    return fixture.run.screen.attributes[rt::screen_state::cell_index(row, column)].load();
-  }
+  std::uint8_t attribute(int row, int column) { return test_support::attribute_at(fixture.run.screen, row, column); }
   rt::testing::run_fixture fixture;
 };
 
@@ -303,7 +296,7 @@ TEST_F(print_colours, scrolled_in_row_is_blank_in_the_current_colours) {
   rt::set_color(14, 1);
   rt::locate_cursor(24, 1);
   rt::print_string("x", line_end::newline);
-  EXPECT_EQ(row_text(fixture.run.screen, 23), "x");
+  EXPECT_EQ(test_support::text_row(fixture.run.screen, 23), test_support::padded_row("x"));
   for (int column = 1; column <= 80; ++column) {
     ASSERT_EQ(attribute(24, column), 0x1E) << "column " << column;
     ASSERT_EQ(attribute(25, column), 0x07) << "column " << column;

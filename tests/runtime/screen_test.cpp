@@ -13,12 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "runtime/core/glyphs.hpp"
 #include "runtime/core/screen.hpp"
 #include "runtime/core/statement_check.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/screen_checks.hpp"
 
 namespace {
+
+using test_support::attribute_at;
+using test_support::PrintTo;
 
 using rt::picture_screen;
 using rt::text_screen;
@@ -28,9 +33,6 @@ class screen : public ::testing::Test {
   int error() const { return fixture.run.signals.error_code.load(); }
   std::uint8_t character(int row, int column) const {
     return s.characters[rt::screen_state::cell_index(row, column)].load();
-  }
-  std::uint8_t attribute(int row, int column) const {
-    return s.attributes[rt::screen_state::cell_index(row, column)].load();
   }
   std::uint8_t pixel(int x, int y) const { return s.pixels[y * rt::picture_width + x].load(); }
   std::uint64_t changes() const { return s.changes.load(); }
@@ -179,7 +181,7 @@ TEST_F(screen, reset_on_the_text_screen_sets_only_the_colours) {
   EXPECT_EQ(s.foreground, 7);
   EXPECT_EQ(s.background, 0);
   EXPECT_EQ(character(20, 80), '#');
-  EXPECT_EQ(attribute(20, 80), 0x1E);
+  EXPECT_EQ(attribute_at(s, 20, 80), 0x1E);
   EXPECT_EQ(s.window_top, 3);
   EXPECT_EQ(s.window_bottom, 20);
   EXPECT_EQ(s.cursor_row.load(), 20);
@@ -191,6 +193,7 @@ TEST_F(screen, reset_on_the_text_screen_sets_only_the_colours) {
 // --- set_text_window -------------------------------------------------------------------
 
 struct window_case {
+  const char* name;
   int mode, top, bottom;
   bool allowed;
 };
@@ -222,13 +225,18 @@ TEST_P(text_window, sets_the_band_or_is_error_5) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, text_window,
-    ::testing::Values(window_case{text_screen, 1, 23, true}, window_case{text_screen, 9, 24, true},
-                      window_case{text_screen, 25, 25, true}, window_case{text_screen, 1, 25, true},
-                      window_case{text_screen, 0, 10, false}, window_case{text_screen, 6, 5, false},
-                      window_case{text_screen, 1, 26, false}, window_case{text_screen, -3, -1, false},
-                      window_case{picture_screen, 1, 30, true},
-                      window_case{picture_screen, 24, 30, true},
-                      window_case{picture_screen, 1, 31, false}));
+    ::testing::Values(window_case{"text_rows_1_to_23", text_screen, 1, 23, true},
+                      window_case{"text_rows_9_to_24", text_screen, 9, 24, true},
+                      window_case{"text_row_25_alone", text_screen, 25, 25, true},
+                      window_case{"text_whole_screen", text_screen, 1, 25, true},
+                      window_case{"text_top_0", text_screen, 0, 10, false},
+                      window_case{"text_top_below_bottom", text_screen, 6, 5, false},
+                      window_case{"text_bottom_26", text_screen, 1, 26, false},
+                      window_case{"text_negative_rows", text_screen, -3, -1, false},
+                      window_case{"picture_whole_screen", picture_screen, 1, 30, true},
+                      window_case{"picture_rows_24_to_30", picture_screen, 24, 30, true},
+                      window_case{"picture_bottom_31", picture_screen, 1, 31, false}),
+    test_support::case_name{});
 
 TEST_F(screen, text_window_without_rows_is_the_whole_screen) {
   for (const int mode : {text_screen, picture_screen}) {
@@ -257,7 +265,7 @@ TEST_F(screen, clear_on_the_text_screen_clears_the_band_and_the_last_row) {
     const bool cleared = row >= 3;
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(character(row, column), cleared ? ' ' : 'A' + row) << row << "," << column;
-      ASSERT_EQ(attribute(row, column), cleared ? 0x1E : 0x07) << row << "," << column;
+      ASSERT_EQ(attribute_at(s, row, column), cleared ? 0x1E : 0x07) << row << "," << column;
     }
   }
   EXPECT_EQ(rt::cursor_row(), 3);
@@ -286,6 +294,7 @@ TEST_F(screen, clear_on_the_picture_screen_fills_the_bands_pixel_rows_with_the_b
 // --- locate_cursor ---------------------------------------------------------------------
 
 struct locate_case {
+  const char* name;
   int row, column;
   bool allowed;
 };
@@ -314,11 +323,16 @@ TEST_P(locate, moves_the_cursor_or_is_error_5) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, locate,
-    ::testing::Values(locate_case{1, 1, true}, locate_case{23, 80, true},
-                      locate_case{25, 1, true}, locate_case{24, 1, false},
-                      locate_case{0, 1, false}, locate_case{26, 1, false},
-                      locate_case{1, 0, false}, locate_case{1, 81, false},
-                      locate_case{10, 80, true}));
+    ::testing::Values(locate_case{"top_left", 1, 1, true},
+                      locate_case{"end_of_the_band", 23, 80, true},
+                      locate_case{"last_row_of_the_screen", 25, 1, true},
+                      locate_case{"row_below_the_band", 24, 1, false},
+                      locate_case{"row_0", 0, 1, false},
+                      locate_case{"row_26", 26, 1, false},
+                      locate_case{"column_0", 1, 0, false},
+                      locate_case{"column_81", 1, 81, false},
+                      locate_case{"where_the_cursor_is", 10, 80, true}),
+    test_support::case_name{});
 
 TEST_F(screen, locate_changes_the_visibility_only_when_given) {
   rt::locate_cursor(2, 2, true);
@@ -334,6 +348,7 @@ TEST_F(screen, locate_changes_the_visibility_only_when_given) {
 // --- set_color -------------------------------------------------------------------------
 
 struct colour_case {
+  const char* name;
   int mode, foreground;
   std::optional<int> background;
   bool allowed;
@@ -359,28 +374,30 @@ TEST_P(colours, set_the_printing_colours_or_are_error_5) {
   if (c.mode == text_screen) {
     fixture.run.signals.error_code = 0;
     rt::print_string("x");
-    EXPECT_EQ(attribute(1, 1), c.attribute);
+    EXPECT_EQ(attribute_at(s, 1, 1), c.attribute);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, colours,
-    ::testing::Values(colour_case{text_screen, 14, std::nullopt, true, 0x2E},
-                      colour_case{text_screen, 15, 0, true, 0x0F},
-                      colour_case{text_screen, 7, 9, true, 0x17},  // three bits of background
-                      colour_case{text_screen, 16, 0, true, 0x80},
-                      colour_case{text_screen, 31, 4, true, 0xCF},
-                      colour_case{text_screen, 32, std::nullopt, false, 0x23},
-                      colour_case{text_screen, -1, 0, false, 0x23},
-                      colour_case{text_screen, 7, 16, false, 0x23},
-                      colour_case{text_screen, 7, -1, false, 0x23},
-                      colour_case{picture_screen, 15, 15, true, 0},
-                      colour_case{picture_screen, 16, std::nullopt, false, 0},
-                      colour_case{picture_screen, 7, 16, false, 0}));
+    ::testing::Values(colour_case{"text_foreground_only", text_screen, 14, std::nullopt, true, 0x2E},
+                      colour_case{"text_white_on_black", text_screen, 15, 0, true, 0x0F},
+                      colour_case{"text_background_9", text_screen, 7, 9, true, 0x17},  // three bits of background
+                      colour_case{"text_blinking_black", text_screen, 16, 0, true, 0x80},
+                      colour_case{"text_blinking_white_on_red", text_screen, 31, 4, true, 0xCF},
+                      colour_case{"text_foreground_32", text_screen, 32, std::nullopt, false, 0x23},
+                      colour_case{"text_foreground_negative", text_screen, -1, 0, false, 0x23},
+                      colour_case{"text_background_16", text_screen, 7, 16, false, 0x23},
+                      colour_case{"text_background_negative", text_screen, 7, -1, false, 0x23},
+                      colour_case{"picture_white_on_white", picture_screen, 15, 15, true, 0},
+                      colour_case{"picture_foreground_16", picture_screen, 16, std::nullopt, false, 0},
+                      colour_case{"picture_background_16", picture_screen, 7, 16, false, 0}),
+    test_support::case_name{});
 
 // --- pixels ----------------------------------------------------------------------------
 
 struct rounding_case {
+  const char* name;
   double x, y;
   int expected_x, expected_y;  // -1: outside the screen
 };
@@ -410,12 +427,18 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     cases, pixel_rounding,
-    ::testing::Values(rounding_case{10, 20, 10, 20}, rounding_case{10.4, 20.6, 10, 21},
-                      rounding_case{2.5, 3.5, 2, 4},  // halves to even
-                      rounding_case{-0.4, 0, 0, 0}, rounding_case{639.4, 479.4, 639, 479},
-                      rounding_case{639.5, 0, -1, -1}, rounding_case{0, 479.6, -1, -1},
-                      rounding_case{-0.6, 0, -1, -1}, rounding_case{-1, -1, -1, -1},
-                      rounding_case{1e12, 5, -1, -1}, rounding_case{not_a_number, 5, -1, -1}));
+    ::testing::Values(rounding_case{"whole_numbers", 10, 20, 10, 20},
+                      rounding_case{"fractions", 10.4, 20.6, 10, 21},
+                      rounding_case{"halves", 2.5, 3.5, 2, 4},  // halves to even
+                      rounding_case{"just_left_of_0", -0.4, 0, 0, 0},
+                      rounding_case{"just_inside_the_far_corner", 639.4, 479.4, 639, 479},
+                      rounding_case{"rounds_past_the_right_edge", 639.5, 0, -1, -1},
+                      rounding_case{"rounds_past_the_bottom", 0, 479.6, -1, -1},
+                      rounding_case{"rounds_past_the_left_edge", -0.6, 0, -1, -1},
+                      rounding_case{"negative", -1, -1, -1, -1},
+                      rounding_case{"far_outside", 1e12, 5, -1, -1},
+                      rounding_case{"not_a_number", not_a_number, 5, -1, -1}),
+    test_support::case_name{});
 
 TEST_F(screen, set_pixel_uses_the_foreground_and_reset_pixel_the_background) {
   rt::set_screen_mode(picture_screen);

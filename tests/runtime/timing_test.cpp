@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

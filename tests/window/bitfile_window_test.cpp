@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <bitset>
-#include <fstream>
 
 #include "screen_image.hpp"
 #include "x_session.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace window_tests {
 namespace {
+
+using test_support::PrintTo;
 
 const std::vector<expected_cells> main_menu_cells = {
     {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9, 0},
@@ -63,7 +66,7 @@ class bitfile_window_test : public ::testing::Test {
   bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
 
   void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(run_->folder() / name, std::ios::binary) << bytes;
+    test_support::write_file(run_->folder() / name, bytes);
   }
   // What the user types for one conversion, from the main menu: the mode, the existing
   // name and the new name, each prompt awaited. The run is back at the main menu after it.
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     prompts, bitfile_close_test,
     ::testing::Values(close_case{"existing_file_prompt", {}, existing_file_prompt_cells, 6, 40},
                       close_case{"new_file_prompt", {"original.dat"}, new_file_prompt_cells, 9, 35}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 // The run ended from outside while a long mode-A pass converts.
 enum class outside_end { display_lost, terminate_signal };
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ways, bitfile_pass_end_test,
     ::testing::Values(pass_end_case{"display_lost", outside_end::display_lost, 1, true},
                       pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 }  // namespace
 }  // namespace window_tests

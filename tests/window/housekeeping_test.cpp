@@ -12,10 +12,13 @@
 #include "runtime/core/statement_check.hpp"
 #include "runtime/core/timing.hpp"
 #include "runtime/desktop/timer_thread.hpp"
-#include "tests/runtime/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace rt {
 namespace {
+
+using test_support::PrintTo;
 
 class housekeeping_test : public ::testing::Test, protected testing::run_fixture {
  protected:
@@ -163,7 +166,7 @@ TEST_P(housekeeping_shutdown_test, asks_every_thread_to_stop_then_closes_the_fil
 INSTANTIATE_TEST_SUITE_P(requests, housekeeping_shutdown_test,
                          ::testing::Values(end_request{"close_request", &run_signals::close_request},
                                            end_request{"program_finished", &run_signals::program_finished}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::case_name{});
 
 // The threads of a real run but the window: a program that switches screens and prints
 // without end, the timer thread and the housekeeping thread, until the close button.

@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <fstream>
 #include <sstream>
 
 #include "runtime/core/glyphs.hpp"
 #include "screen_image.hpp"
 #include "x_session.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace window_tests {
 namespace {
+
+using test_support::PrintTo;
 
 const std::vector<expected_cells> main_menu_cells = {
     {1, 24, "TEXT TO PIXELS & PIXELS TO TEXT", 9, 0},
@@ -176,7 +178,7 @@ class pixeltext_display_loss_test : public pixeltext_window_test,
 
 TEST_P(pixeltext_display_loss_test, ends_the_run_with_exit_code_one_and_names_the_display) {
   const viewer_display_loss_case& loss = GetParam();
-  std::ofstream(run_->folder() / "bits.txt", std::ios::binary) << std::string(loss.file_length, '1');
+  test_support::write_file(run_->folder() / "bits.txt", std::string(loss.file_length, '1'));
   ASSERT_EQ(differences_from(main_menu_cells), "");
   ASSERT_TRUE(press({"p"}));
   ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
@@ -200,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The drawing of a whole picture takes some milliseconds: the loss comes as it
         // ends or soon after, while the viewer waits for Enter.
         viewer_display_loss_case{"as_the_picture_is_drawn", 640 * 480, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 }  // namespace
 }  // namespace window_tests

@@ -8,17 +8,20 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "screen_image.hpp"
 #include "x_session.hpp"
+#include "tests/support/case_name.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 #include <X11/Xutil.h>
 
 namespace window_tests {
 namespace {
+
+using test_support::PrintTo;
 
 // What window_test_program prints on its text screen (the blinking cell and the cursor's
 // cell apart) and on its picture screen.
@@ -38,28 +41,19 @@ const std::vector<expected_cells> picture_screen_cells = {
 constexpr int blinking_row = 10, blinking_column = 40;
 constexpr int cursor_row = 12, cursor_column = 5;
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::read_file;
 
 class window_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/window_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.string()});
+    program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.path().string()});
     window_ = session_.find_window("Untitled");
     ASSERT_NE(window_, 0u) << "no window titled Untitled";
     ASSERT_TRUE(session_.move_to_top_left(window_));
     ASSERT_TRUE(eventually([&] { return ticks() > 0; })) << "the program does not run";
   }
 
-  void TearDown() override {
-    program_.reset();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { program_.reset(); }
 
   bool window_size_becomes(int width, int height) { return session_.size_becomes(window_, width, height); }
 
@@ -109,7 +103,7 @@ class window_test : public ::testing::Test {
   }
 
   x_session session_;
-  std::filesystem::path folder_;
+  test_support::temporary_folder folder_;
   std::unique_ptr<child_process> program_;
   Window window_ = 0;
 };
@@ -271,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                       end_case{"interrupt_signal", ending::interrupt_signal, false},
                       end_case{"hangup_signal", ending::hangup_signal, false},
                       end_case{"terminate_signal_while_paused", ending::terminate_signal, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    test_support::case_name{});
 
 }  // namespace
 }  // namespace window_tests

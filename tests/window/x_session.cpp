@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -254,40 +252,24 @@ void x_session::send_close_request(Window window) {
 }
 
 copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable) {
-  char pattern[] = "/tmp/program_run.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-  root_ = pattern;
-  folder_ = root_ / "program";
-  try {
-    std::filesystem::create_directory(folder_);
-    const std::filesystem::path copy = folder_ / executable.filename();
-    std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
-    process_ = session.start({copy.string()}, {}, root_ / "stderr");
-    window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
-    if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
-    if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
-  } catch (...) {
-    process_.reset();
-    std::filesystem::remove_all(root_);
-    throw;
-  }
+  // A throw from here ends the process before the folders go, as the members unwind.
+  std::filesystem::create_directory(folder_);
+  const std::filesystem::path copy = folder_ / executable.filename();
+  std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
+  process_ = session.start({copy.string()}, {}, root_ / "stderr");
+  window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
+  if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
+  if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
 }
 
 copied_program_run::~copied_program_run() {
   process_.reset();
   const std::string errors = error_output();
   if (!errors.empty()) std::fprintf(stderr, "standard error of the run:\n%s", errors.c_str());
-  std::filesystem::remove_all(root_);
 }
 
-std::string copied_program_run::error_output() const {
-  std::ifstream in(root_ / "stderr", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string copied_program_run::error_output() const { return test_support::read_file(root_ / "stderr"); }
 
-std::string copied_program_run::file(const std::string& name) const {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string copied_program_run::file(const std::string& name) const { return test_support::read_file(folder_ / name); }
 
 }  // namespace window_tests

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace window_tests {
 
 using namespace std::chrono_literals;
@@ -124,8 +126,9 @@ class copied_program_run {
   std::string error_output() const;
 
  private:
-  std::filesystem::path root_;
-  std::filesystem::path folder_;
+  // First, so that it is removed last, after the process has ended.
+  test_support::temporary_folder root_;
+  std::filesystem::path folder_ = root_ / "program";
   std::unique_ptr<child_process> process_;
   Window window_ = 0;
 };
