@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "files.hpp"
-#include "keyboard_buffer.hpp"
+#include "key_reads.hpp"
 #include "line_input.hpp"
 #include "memory_room.hpp"
 #include "palette.hpp"

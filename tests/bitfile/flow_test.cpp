@@ -371,7 +371,8 @@ struct pass_event_case {
 class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {};
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
-  const std::string input = random_bytes(32u << 20, 12);
+  // Long enough for the test to act inside the pass; small enough for the sanitizer builds.
+  const std::string input = random_bytes(8u << 20, 12);
   write_file("in", input);
   type("ain\r");
   program.display_shown_at.store(no_display_yet);
