@@ -32,11 +32,11 @@ using bits_of_every_byte = std::array<std::array<char, bits_per_byte>, 256>;
 section bitfile_program::ascii_to_base2() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
-  rt::require_memory(bits_per_byte * std::ssize(file_data));
+  const std::int64_t length = std::ssize(file_data);
   // The output's length is known before the first byte: holding it in one buffer from the
   // start keeps the pass linear and the memory at the output's own size.
+  rt::require_memory(bits_per_byte * length);
   output_data.reserve(bits_per_byte * file_data.size());
-  const std::int64_t length = std::ssize(file_data);
   if (length > 1) {
     bits_of_every_byte bits_of{};
     for (int code = 0; code < 256; ++code) {
@@ -45,13 +45,16 @@ section bitfile_program::ascii_to_base2() {
       std::memcpy(bits_of[code].data(), converted_piece.data(), bits_per_byte);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(file_data.data());
+    // A block is made in a buffer that stays in the cache and appended in one piece: a
+    // resize of output_data would first fill its fresh memory with zeros, a second write
+    // of the whole output.
+    std::array<char, bits_per_byte * block_bytes> block;
     const auto convert = [&](std::int64_t first, std::int64_t end) {
-      const std::size_t done = output_data.size();
-      output_data.resize(done + bits_per_byte * std::size_t(end - first));
-      char* out = output_data.data() + done;
+      char* out = block.data();
       for (std::int64_t at = first; at < end; ++at, out += bits_per_byte) {
         std::memcpy(out, bits_of[bytes[at - 1]].data(), bits_per_byte);
       }
+      output_data.append(block.data(), std::size_t(out - block.data()));
     };
     const auto show = [this](std::int64_t at) {
       position = static_cast<std::int32_t>(at);

@@ -1,6 +1,7 @@
 // Mode B: every started group of eight bit characters of file_data becomes one byte, by
 // way of the nibble table and a hexadecimal number.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,11 +44,11 @@ std::uint8_t byte_of_whole_group(const char* group) {
 section bitfile_program::base2_to_ascii() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
-  rt::require_memory((std::ssize(file_data) + group_length - 1) / group_length);
-  // One byte per started group: the output's length is known before the first group.
-  output_data.reserve((file_data.size() + group_length - 1) / group_length);
   const std::int64_t length = std::ssize(file_data);
+  // One byte per started group: the output's length is known before the first group.
   const std::int64_t groups = (length + group_length - 1) / group_length;
+  rt::require_memory(groups);
+  output_data.reserve(std::size_t(groups));
   const auto first_of_group = [](std::int64_t group) { return group_length * (group - 1) + 1; };
   const auto show = [&](std::int64_t group) {
     position = static_cast<std::int32_t>(first_of_group(group));
@@ -56,13 +57,14 @@ section bitfile_program::base2_to_ascii() {
     base2_byte_display();
   };
   if (groups > 1) {
+    // Made in a buffer and appended in one piece, as in mode A.
+    std::array<char, block_groups> block;
     const auto convert = [&](std::int64_t first, std::int64_t end) {
-      const std::size_t done = output_data.size();
-      output_data.resize(done + std::size_t(end - first));
-      char* out = output_data.data() + done;
+      char* out = block.data();
       for (std::int64_t group = first; group < end; ++group) {
         *out++ = static_cast<char>(byte_of_whole_group(file_data.data() + first_of_group(group) - 1));
       }
+      output_data.append(block.data(), std::size_t(out - block.data()));
     };
     convert_in_blocks(groups - 1, block_groups, display_shown_at, convert, show);
   }
