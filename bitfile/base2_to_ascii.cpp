@@ -9,6 +9,7 @@
 #include "bitfile_program.hpp"
 #include "block_pass.hpp"
 #include "nibble_table.hpp"
+#include "runtime/core/char_codes.hpp"
 #include "runtime/core/files.hpp"
 #include "runtime/core/memory_room.hpp"
 #include "runtime/core/number_text.hpp"

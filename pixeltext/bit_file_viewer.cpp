@@ -6,6 +6,7 @@
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
 #include "runtime/core/bit_text.hpp"
+#include "runtime/core/char_codes.hpp"
 #include "runtime/core/files.hpp"
 
 namespace pixeltext {

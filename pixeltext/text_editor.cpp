@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pixeltext/screen_texts.hpp"
+#include "runtime/core/char_codes.hpp"
 #include "runtime/core/key_reads.hpp"
 #include "runtime/core/statement_check.hpp"
 #include "runtime/core/screen.hpp"

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "char_codes.hpp"
 #include "files.hpp"
 #include "key_reads.hpp"
 #include "line_input.hpp"

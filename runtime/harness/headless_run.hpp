@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/core/run.hpp"
+#include "runtime/core/statement_check.hpp"
 
 namespace rt::harness {
 

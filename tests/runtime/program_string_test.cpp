@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/core/char_codes.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace {
