@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "runtime/core/screen.hpp"
 #include "runtime/core/statement_check.hpp"
 #include "runtime/core/timing.hpp"
 #include "runtime/desktop/timer_thread.hpp"
