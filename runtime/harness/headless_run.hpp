@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/run.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/state/run.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace rt::harness {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "error_numbers.hpp"
+#include "runtime/core/state/error_numbers.hpp"
 
 namespace rt {
 

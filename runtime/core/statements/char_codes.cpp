@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "errors.hpp"
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

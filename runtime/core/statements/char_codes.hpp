@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace rt {
 

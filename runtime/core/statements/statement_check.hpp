@@ -8,7 +8,7 @@
 #include <source_location>
 #include <thread>
 
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 
