@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pixeltext/pixeltext_program.hpp"
-#include "runtime/core/screen.hpp"
+#include "runtime/core/statements/screen.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace {

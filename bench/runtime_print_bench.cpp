@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/screen.hpp"
+#include "runtime/core/statements/screen.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace {

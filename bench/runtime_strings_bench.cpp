@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // The bitfile program: turns any file of bytes into a Base-2 file (mode A) and a Base-2
 // file back into bytes (mode B), showing each byte's number and values while it converts.
 //
-// The main routine runs the sections below (runtime/core/sections.hpp); each section runs
-// its statements, ending every one with rt::end_statement(), and returns the section that
-// follows. An error taken by the armed handler leaves the running section for
+// The main routine runs the sections below (runtime/core/statements/sections.hpp); each
+// section runs its statements, ending every one with rt::end_statement(), and returns the
+// section that follows. An error taken by the armed handler leaves the running section for
 // error_handler.
 
 #include <atomic>
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace bitfile {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace bitfile {
 

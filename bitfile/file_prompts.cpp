@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "bitfile_program.hpp"
-#include "runtime/core/bit_text.hpp"
-#include "runtime/core/errors.hpp"
-#include "runtime/core/files.hpp"
-#include "runtime/core/palette.hpp"
-#include "runtime/core/program_statements.hpp"
+#include "runtime/core/statements/bit_text.hpp"
+#include "runtime/core/statements/errors.hpp"
+#include "runtime/core/statements/files.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/statements/program_statements.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

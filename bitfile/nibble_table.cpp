@@ -1,7 +1,7 @@
 #include "nibble_table.hpp"
 
-#include "runtime/core/errors.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/statements/errors.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace bitfile {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace bitfile {
 

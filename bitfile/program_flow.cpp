@@ -2,15 +2,15 @@
 // error handler.
 
 #include "bitfile_program.hpp"
-#include "runtime/core/errors.hpp"
-#include "runtime/core/files.hpp"
-#include "runtime/core/key_reads.hpp"
-#include "runtime/core/palette.hpp"
-#include "runtime/core/program_statements.hpp"
-#include "runtime/core/screen.hpp"
-#include "runtime/core/sections.hpp"
-#include "runtime/core/statement_check.hpp"
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/errors.hpp"
+#include "runtime/core/statements/files.hpp"
+#include "runtime/core/statements/key_reads.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/statements/program_statements.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/sections.hpp"
+#include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/timing.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

@@ -6,8 +6,8 @@
 #include <source_location>
 #include <string_view>
 
-#include "runtime/core/palette.hpp"
-#include "runtime/core/program_statements.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/statements/program_statements.hpp"
 
 namespace bitfile {
 

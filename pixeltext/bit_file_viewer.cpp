@@ -5,8 +5,9 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/core/bit_text.hpp"
-#include "runtime/core/files.hpp"
+#include "runtime/core/statements/bit_text.hpp"
+#include "runtime/core/statements/char_codes.hpp"
+#include "runtime/core/statements/files.hpp"
 
 namespace pixeltext {
 

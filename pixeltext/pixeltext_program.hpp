@@ -2,8 +2,8 @@
 // The pixeltext program: typed text turned into a picture of lit pixels and saved as
 // Binary Pixel Data, and such files drawn as pixels again.
 //
-// The main routine runs sections (runtime/core/sections.hpp): each section runs its
-// statements and returns the section that comes next. The text-to-pixels mode calls its
+// The main routine runs sections (runtime/core/statements/sections.hpp): each section runs
+// its statements and returns the section that comes next. The text-to-pixels mode calls its
 // three parts as subroutines with a return point on an explicit return stack. An error
 // taken by the armed handler leaves the current section for the error handler section; the
 // return stack stays as it is.
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace pixeltext {
 

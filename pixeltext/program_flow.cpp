@@ -5,9 +5,10 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/core/errors.hpp"
-#include "runtime/core/files.hpp"
-#include "runtime/core/sections.hpp"
+#include "runtime/core/statements/char_codes.hpp"
+#include "runtime/core/statements/errors.hpp"
+#include "runtime/core/statements/files.hpp"
+#include "runtime/core/statements/sections.hpp"
 
 namespace pixeltext {
 

@@ -5,7 +5,7 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
-#include "runtime/core/files.hpp"
+#include "runtime/core/statements/files.hpp"
 
 namespace pixeltext {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "runtime/core/palette.hpp"
+#include "runtime/core/state/palette.hpp"
 
 namespace pixeltext {
 

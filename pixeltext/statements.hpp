@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "pixeltext/screen_texts.hpp"
-#include "runtime/core/key_reads.hpp"
-#include "runtime/core/line_input.hpp"
-#include "runtime/core/palette.hpp"
-#include "runtime/core/program_statements.hpp"
-#include "runtime/core/program_string.hpp"
-#include "runtime/core/screen.hpp"
-#include "runtime/core/statement_check.hpp"
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/key_reads.hpp"
+#include "runtime/core/statements/line_input.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/statements/program_statements.hpp"
+#include "runtime/core/state/program_string.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/timing.hpp"
 
 namespace pixeltext {
 

@@ -12,10 +12,11 @@
 #include <utility>
 
 #include "pixeltext/screen_texts.hpp"
-#include "runtime/core/key_reads.hpp"
-#include "runtime/core/statement_check.hpp"
-#include "runtime/core/screen.hpp"
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/char_codes.hpp"
+#include "runtime/core/statements/key_reads.hpp"
+#include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/timing.hpp"
 
 namespace pixeltext {
 

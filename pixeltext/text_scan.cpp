@@ -9,6 +9,7 @@
 
 #include "pixeltext/screen_texts.hpp"
 #include "pixeltext/statements.hpp"
+#include "runtime/core/statements/char_codes.hpp"
 
 namespace pixeltext {
 

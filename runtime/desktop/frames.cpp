@@ -1,7 +1,7 @@
 #include "frames.hpp"
 
-#include "runtime/core/glyphs.hpp"
-#include "runtime/core/palette.hpp"
+#include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/state/palette.hpp"
 
 namespace rt {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/core/screen.hpp"
+#include "runtime/core/state/page.hpp"
 
 namespace rt {
 

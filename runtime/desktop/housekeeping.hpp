@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "frames.hpp"
-#include "runtime/core/frame_handshake.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/state/frame_handshake.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

@@ -6,7 +6,7 @@
 
 #include "frames.hpp"
 #include "housekeeping.hpp"
-#include "runtime/core/close_signals.hpp"
+#include "platform/close_signals.hpp"
 #include "platform/display_loss.hpp"
 #include "platform/division_fault.hpp"
 #include "platform/executable_folder.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The real run of a program: start-up, the four threads, the window and its event loop.
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace rt {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "frames.hpp"
-#include "runtime/core/run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

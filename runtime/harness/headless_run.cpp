@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "runtime/core/glyphs.hpp"
+#include "runtime/core/state/glyphs.hpp"
 
 namespace rt::harness {
 

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/state/run.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace rt::harness {
 

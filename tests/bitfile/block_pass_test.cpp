@@ -14,7 +14,7 @@
 #include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
 #include "reference_passes.hpp"
-#include "runtime/core/files.hpp"
+#include "runtime/core/statements/files.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace bitfile::testing {

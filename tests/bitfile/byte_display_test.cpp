@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "bitfile/bitfile_program.hpp"
-#include "runtime/core/files.hpp"
-#include "runtime/core/screen.hpp"
+#include "runtime/core/statements/files.hpp"
+#include "runtime/core/statements/screen.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "bitfile_run.hpp"
 #include "tests/support/screen_checks.hpp"

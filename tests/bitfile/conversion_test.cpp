@@ -1,8 +1,8 @@
 // Both conversions through the whole program: the files that they write.
 
 #include "bitfile_run.hpp"
-#include "runtime/core/glyphs.hpp"
-#include "runtime/core/screen.hpp"
+#include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/statements/screen.hpp"
 
 namespace bitfile::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bitfile/nibble_table.hpp"
-#include "runtime/core/errors.hpp"
+#include "runtime/core/statements/errors.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "bitfile_run.hpp"
-#include "runtime/core/close_signals.hpp"
+#include "runtime/desktop/platform/close_signals.hpp"
 #include "tests/support/run_in_child.hpp"
 #include "tests/support/case_name.hpp"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "bitfile/bitfile_program.hpp"
-#include "runtime/core/program_string.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/state/program_string.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace bitfile::testing {
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "runtime/core/screen.hpp"
+#include "runtime/core/statements/screen.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/screen_checks.hpp"

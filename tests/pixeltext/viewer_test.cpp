@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <random>
 
-#include "runtime/core/glyphs.hpp"
+#include "runtime/core/state/glyphs.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
 #include "tests/support/case_name.hpp"
 

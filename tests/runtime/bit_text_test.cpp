@@ -1,7 +1,7 @@
 // The bit-text test: the first byte that is neither "0" nor "1", wherever it lies in its
 // block, and the per-statement check between blocks.
 
-#include "runtime/core/bit_text.hpp"
+#include "runtime/core/statements/bit_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "tests/support/run_fixture.hpp"
-#include "runtime/core/errors.hpp"
-#include "runtime/core/key_reads.hpp"
+#include "runtime/core/statements/errors.hpp"
+#include "runtime/core/statements/key_reads.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 
 namespace {
 

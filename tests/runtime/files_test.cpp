@@ -1,4 +1,4 @@
-#include "runtime/core/files.hpp"
+#include "runtime/core/statements/files.hpp"
 
 #include <fcntl.h>
 #include <grp.h>

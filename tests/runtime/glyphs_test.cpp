@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/core/glyphs.hpp"
+#include "runtime/core/state/glyphs.hpp"
 
 namespace {
 

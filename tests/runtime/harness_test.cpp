@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "runtime/core/files.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/statements/files.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/core/key_reads.hpp"
-#include "runtime/core/line_input.hpp"
-#include "runtime/core/screen.hpp"
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/key_reads.hpp"
+#include "runtime/core/statements/line_input.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/timing.hpp"
 #include "tests/support/temporary_folder.hpp"
 
 namespace {

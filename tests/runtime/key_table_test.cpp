@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/core/key_table.hpp"
+#include "runtime/core/state/key_table.hpp"
 
 namespace {
 

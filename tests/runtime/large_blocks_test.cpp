@@ -1,14 +1,14 @@
 // Memory of the program strings: large blocks on 2 MiB-aligned memory that asks for huge
 // pages, small ones from the heap, and running out of memory as std::bad_alloc.
 
-#include "runtime/core/large_blocks.hpp"
+#include "runtime/core/state/large_blocks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <new>
 
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace {
 

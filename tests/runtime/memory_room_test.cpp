@@ -1,4 +1,4 @@
-#include "runtime/core/memory_room.hpp"
+#include "runtime/core/statements/memory_room.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "runtime/core/number_text.hpp"
+#include "runtime/core/state/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/run_fixture.hpp"
-#include "runtime/core/screen.hpp"
+#include "runtime/core/statements/screen.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/screen_checks.hpp"
 

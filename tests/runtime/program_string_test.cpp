@@ -1,4 +1,4 @@
-#include "runtime/core/program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "runtime/core/statements/char_codes.hpp"
 #include "tests/support/run_fixture.hpp"
 
 namespace {

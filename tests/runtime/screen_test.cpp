@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/support/run_fixture.hpp"
-#include "runtime/core/glyphs.hpp"
-#include "runtime/core/screen.hpp"
-#include "runtime/core/statement_check.hpp"
+#include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/screen_checks.hpp"
 

@@ -1,4 +1,4 @@
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/timing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/core/page.hpp"
+#include "runtime/core/state/page.hpp"
 
 namespace test_support {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include "runtime/core/glyphs.hpp"
-#include "runtime/core/palette.hpp"
+#include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/state/palette.hpp"
 
 namespace rt {
 namespace {

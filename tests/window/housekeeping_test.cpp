@@ -9,8 +9,9 @@
 
 #include <filesystem>
 
-#include "runtime/core/statement_check.hpp"
-#include "runtime/core/timing.hpp"
+#include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/timing.hpp"
 #include "runtime/desktop/timer_thread.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"

@@ -9,7 +9,7 @@
 #include <bit>
 #include <sstream>
 
-#include "runtime/core/glyphs.hpp"
+#include "runtime/core/state/glyphs.hpp"
 #include "screen_image.hpp"
 #include "x_session.hpp"
 #include "tests/support/case_name.hpp"

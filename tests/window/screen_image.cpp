@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "runtime/core/glyphs.hpp"
-#include "runtime/core/palette.hpp"
+#include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/state/palette.hpp"
 
 namespace window_tests {
 

@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <ucontext.h>
 
-#include "runtime/core/errors.hpp"
+#include "runtime/core/statements/errors.hpp"
 
 namespace rt::platform {
 

@@ -3,7 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
-#include "runtime/core/host.hpp"
+#include "runtime/core/state/host.hpp"
 #include "display_loss.hpp"
 
 namespace rt::platform {

@@ -3,7 +3,7 @@
 // program thread can show it while the main thread keeps drawing the window. Without a
 // display a box goes to standard error and a Yes/No box counts as No.
 
-#include "runtime/core/host.hpp"
+#include "runtime/core/state/host.hpp"
 
 namespace rt::platform {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/core/files.hpp"
+#include "runtime/core/statements/files.hpp"
 
 namespace rt::platform {
 

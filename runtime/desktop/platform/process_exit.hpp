@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "runtime/core/run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt::platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's key reads from the active run's keyboard buffer.
 
-#include "program_string.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace rt {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 
@@ -22,7 +22,7 @@ void disarm_error_handler() { active_run().handler = handler_state::disarmed; }
 handler_state error_handler_state() { return active_run().handler; }
 void resume_after_error() { active_run().handler = handler_state::armed; }
 
-void handle_pending_error(int line) {
+bool handle_pending_error(int line) {
   run_state& run = active_run();
   const int error = run.signals.error_code.load();
   if (run.handler == handler_state::armed) {
@@ -35,7 +35,7 @@ void handle_pending_error(int line) {
       "Line: " + std::to_string(line) + "\n" + std::string(error_message(error)) + "\nContinue?";
   const bool go_on = run.host->boxes().ask_yes_no(caption, text);
   run.signals.error_code.store(0);
-  if (!go_on) end_program();
+  return go_on;
 }
 
 void critical_error(std::string_view message, std::optional<int> number) {

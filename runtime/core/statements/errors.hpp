@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "error_numbers.hpp"
+#include "runtime/core/state/error_numbers.hpp"
 
 namespace rt {
 
@@ -37,8 +37,9 @@ struct error_handler_entry {
 };
 
 // Enters the armed handler (throws error_handler_entry), or else shows the
-// unhandled-error box: Yes clears the error and goes on, No ends the program.
-void handle_pending_error(int line);
+// unhandled-error box and clears the error. True for Yes, the program goes on; false for
+// No, and the caller ends the program.
+[[nodiscard]] bool handle_pending_error(int line);
 
 // Ends the process at once with exit code 0 after an OK box captioned "Critical Error"
 // ("Critical Error #" and the number when memory ran out) whose text is the message.

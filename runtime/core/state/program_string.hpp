@@ -9,7 +9,8 @@
 // is the statement that made them.
 //
 // Positions are 1-based and counts are clamped as the operations below say; none of these
-// operations touches the text it reads.
+// operations touches the text it reads, and none can fail: the string statements that
+// raise errors are in char_codes.hpp.
 
 #include <cstdint>
 #include <string>
@@ -56,14 +57,6 @@ program_string upper_case(std::string_view text);
 // counts as 1), 0 when absent. An empty `sought` is found at `start` while start lies
 // within the text or just after it.
 std::int64_t find_substring(std::string_view text, std::string_view sought, std::int64_t start = 1);
-
-// One byte from its code; a code outside 0 .. 255 is error 5 and gives "".
-program_string char_to_string(std::int64_t code);
-// The code of the first byte; an empty text is error 5 and gives 0.
-std::int16_t first_char_code(std::string_view text);
-// n copies of a byte (error 5 for a code outside 0 .. 255) or of the blank; "" for n < 0.
-program_string repeat_char_string(std::int64_t count, std::int64_t code);
-program_string space_string(std::int64_t count);
 
 // Byte-by-byte comparisons by unsigned byte value; a proper prefix is the smaller.
 // std::string_view compares through char_traits<char>, which orders bytes as unsigned char.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "page.hpp"
+#include "runtime/core/state/page.hpp"
 
 namespace rt {
 

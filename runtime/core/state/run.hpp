@@ -1,16 +1,14 @@
 #pragma once
-// A run: the state of one program's run on the screen runtime, the program thread that
-// runs its main routine, the per-statement check and the ways a run ends.
+// A run: the state of one program's run on the screen runtime, the active run that the
+// statement layer acts on, and the events from outside that lead to the run's end.
 //
 // All state of the runtime lives in one run_state, made of the state headers' parts; the
 // core functions of those headers take their part explicitly. The statement layer (the
 // operations the programs call: screen, files, timing, key reads, line input, errors,
-// the per-statement check) acts on the active run, which the start-up (or a test) makes
-// active before the program thread starts.
+// the check after every statement) acts on the active run, which the start-up (or a
+// test) makes active before the program thread starts.
 
-#include <functional>
-#include <memory>
-#include <thread>
+#include <atomic>
 
 #include "clock.hpp"
 #include "error_numbers.hpp"
@@ -53,18 +51,10 @@ inline bool error_pending() {
 // top catches it.
 struct run_ending {};
 
-using main_routine = std::function<void()>;
-// Starts the program thread: it runs the routine until run_ending, turns running out of
-// memory into the critical "Out of memory" box, and then sets its stop_mask bit.
-std::thread start_program_thread(run_state& run, main_routine routine);
-
-
 // How a run ends, and the events from outside that lead there. Every thread changes the
-// run's signals through these alone.
+// run's signals through these alone; the program ending itself is end_program
+// (statement_check.hpp).
 //
-// The program ends itself (its quit key, No in the unhandled-error box): program_finished,
-// then the program thread parks until the shutdown stops it.
-[[noreturn]] void end_program();
 // A key press from the keyboard, into the keyboard buffer; false when the buffer was full
 // and the press is lost.
 bool deliver_key(run_state& run, key_text key);

@@ -1,33 +1,8 @@
 #include "run.hpp"
 
-#include <atomic>
-#include <new>
-
-#include "errors.hpp"
-#include "statement_check.hpp"
-
 namespace rt {
 
 void set_active_run(run_state* run) { detail::active_run_pointer.store(run); }
-
-std::thread start_program_thread(run_state& run, main_routine routine) {
-  return std::thread([&run, routine = std::move(routine)] {
-    try {
-      try {
-        routine();
-      } catch (const std::bad_alloc&) {
-        out_of_memory_error();
-      }
-    } catch (const run_ending&) {
-    }
-    run.signals.stop_mask.fetch_or(program_thread_stopped);
-  });
-}
-
-void end_program() {
-  active_run().signals.program_finished.store(true);
-  halt_program_thread();
-}
 
 bool deliver_key(run_state& run, key_text key) {
   const bool kept = run.keyboard.push(key);

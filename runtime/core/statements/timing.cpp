@@ -1,7 +1,7 @@
 #include "timing.hpp"
 
 #include "errors.hpp"
-#include "pacing.hpp"
+#include "runtime/core/state/pacing.hpp"
 #include "statement_check.hpp"
 
 namespace rt {

@@ -1,8 +1,8 @@
 #pragma once
 // input_fields: one line typed at the cursor, with echo, on the active run.
 
-#include "line_editor.hpp"
-#include "program_string.hpp"
+#include "runtime/core/state/line_editor.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace rt {
 

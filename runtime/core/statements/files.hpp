@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "file_table.hpp"
-#include "program_string.hpp"
+#include "runtime/core/state/file_table.hpp"
+#include "runtime/core/state/program_string.hpp"
 
 namespace rt {
 

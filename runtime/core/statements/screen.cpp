@@ -1,8 +1,8 @@
 #include "screen.hpp"
 
 #include "errors.hpp"
-#include "frame_handshake.hpp"
-#include "run.hpp"
+#include "runtime/core/state/frame_handshake.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

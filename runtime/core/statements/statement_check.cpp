@@ -1,5 +1,7 @@
 #include "statement_check.hpp"
 
+#include <new>
+
 #include "errors.hpp"
 
 namespace rt {
@@ -21,10 +23,24 @@ void wait_while_suspended(run_state& run) {
 
 }  // namespace
 
+std::thread start_program_thread(run_state& run, main_routine routine) {
+  return std::thread([&run, routine = std::move(routine)] {
+    try {
+      try {
+        routine();
+      } catch (const std::bad_alloc&) {
+        out_of_memory_error();
+      }
+    } catch (const run_ending&) {
+    }
+    run.signals.stop_mask.fetch_or(program_thread_stopped);
+  });
+}
+
 void end_of_line_check(int line) {
   run_state& run = active_run();
   run.signals.event_pending.store(false);
-  if (run.signals.error_code.load() != 0) handle_pending_error(line);
+  if (run.signals.error_code.load() != 0 && !handle_pending_error(line)) end_program();
   wait_while_suspended(run);
   if (run.signals.exit_requested.load()) throw run_ending{};
 }
@@ -42,6 +58,11 @@ void halt_program_thread() {
     if (run.signals.exit_requested.load()) throw run_ending{};
     run.clock().sleep_ms(wait_step_ms);
   }
+}
+
+void end_program() {
+  active_run().signals.program_finished.store(true);
+  halt_program_thread();
 }
 
 }  // namespace rt

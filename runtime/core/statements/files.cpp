@@ -1,7 +1,7 @@
 #include "files.hpp"
 
 #include "errors.hpp"
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
 

@@ -7,13 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "char_codes.hpp"
 #include "files.hpp"
 #include "key_reads.hpp"
 #include "line_input.hpp"
 #include "memory_room.hpp"
-#include "palette.hpp"
-#include "program_string.hpp"
-#include "run.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/state/program_string.hpp"
+#include "runtime/core/state/run.hpp"
 #include "screen.hpp"
 #include "statement_check.hpp"
 #include "timing.hpp"

@@ -1,13 +1,21 @@
 #pragma once
-// The check after every program statement, and the waits it holds the program thread in:
-// Pause, and the park after the program ended itself.
+// The program thread: its start, the check after every program statement, the waits that
+// check holds the thread in (Pause, and the park after the program ended itself), and the
+// program's own end.
 
 #include <cstdint>
+#include <functional>
 #include <source_location>
+#include <thread>
 
-#include "run.hpp"
+#include "runtime/core/state/run.hpp"
 
 namespace rt {
+
+using main_routine = std::function<void()>;
+// Starts the program thread: it runs the routine until run_ending, turns running out of
+// memory into the critical "Out of memory" box, and then sets its stop_mask bit.
+std::thread start_program_thread(run_state& run, main_routine routine);
 
 // The check after a statement while event_pending is set: hands a pending error on,
 // holds while the program is paused, and stops the thread (throws run_ending) when the
@@ -36,5 +44,8 @@ void check_during_wait();
 bool run_is_ending();
 // Parks the program thread until the run ends; never returns.
 [[noreturn]] void halt_program_thread();
+// The program ends itself (its quit key, No in the unhandled-error box): program_finished,
+// then the program thread parks until the shutdown stops it.
+[[noreturn]] void end_program();
 
 }  // namespace rt
