@@ -42,11 +42,11 @@ auto pixeltext_program::read_bits_file() -> section {
   rt::read_whole_file(file_number, bit_string);
 
   // The file is accepted whole or not at all; the first other byte ends the test, and
-  // `char_index` ends where the loop over every character would stop.
-  const std::int64_t refused_at = rt::first_non_bit_char(bit_string);
-  char_index = static_cast<std::int32_t>(refused_at != 0 ? refused_at : std::ssize(bit_string) + 1);
+  // `char_index`, the loop's own index, ends where the loop over every character stops.
+  const rt::bit_text_check check = rt::check_bit_text(bit_string);
+  char_index = static_cast<std::int32_t>(check.loop_end());
   rt::end_statement();
-  return refused_at != 0 ? section::ask_existing_file : section::draw_bits;
+  return check.accepted() ? section::draw_bits : section::ask_existing_file;
 }
 
 auto pixeltext_program::draw_bits() -> section {
