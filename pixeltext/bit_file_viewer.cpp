@@ -10,9 +10,7 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
-auto pixeltext_program::ask_existing_file() -> section {
+section pixeltext_program::ask_existing_file() {
   clear_prompt_band(9, 24);
   rt::locate_cursor(24, 29);
   rt::end_statement();
@@ -37,7 +35,7 @@ auto pixeltext_program::ask_existing_file() -> section {
   return section::read_bits_file;
 }
 
-auto pixeltext_program::read_bits_file() -> section {
+section pixeltext_program::read_bits_file() {
   rt::open_file_to_read(file_name, file_number);
   rt::read_whole_file(file_number, bit_string);
 
@@ -49,7 +47,7 @@ auto pixeltext_program::read_bits_file() -> section {
   return check.accepted() ? section::draw_bits : section::ask_existing_file;
 }
 
-auto pixeltext_program::draw_bits() -> section {
+section pixeltext_program::draw_bits() {
   rt::set_screen_mode(rt::picture_screen);
   rt::end_statement();
   rt::locate_cursor(29, 29);
@@ -76,7 +74,7 @@ auto pixeltext_program::draw_bits() -> section {
   return section::wait_restart;
 }
 
-auto pixeltext_program::wait_restart() -> section {
+section pixeltext_program::wait_restart() {
   for (;;) {
     poll_key(answer_key);
     if (rt::strings_equal(answer_key, rt::char_to_string(key_code::enter))) return section::restart;

@@ -19,8 +19,6 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
 namespace {
 constexpr int last_row = 23;
 constexpr int last_column = 80;
@@ -29,7 +27,7 @@ constexpr int last_column = 80;
 constexpr int last_tab_column_on_last_row = 64;
 }  // namespace
 
-auto pixeltext_program::text_entry() -> section {
+section pixeltext_program::text_entry() {
   const rt::program_string backspace_key = rt::char_to_string(key_code::backspace);
   const rt::program_string tab_key = rt::char_to_string(key_code::tab);
   const rt::program_string enter_key = rt::char_to_string(key_code::enter);

@@ -42,7 +42,7 @@ void expect_prompt_after_error(pixeltext_session& session) {
   EXPECT_EQ(rt::error_handler_state(), rt::handler_state::armed);
   EXPECT_EQ(session.harness.state().signals.error_code.load(), 0);
   EXPECT_EQ(session.harness.state().files.open_count(), 0);
-  EXPECT_EQ(session.program.return_stack, std::vector{pixeltext::pixeltext_program::section::restart});
+  EXPECT_EQ(session.program.return_stack, std::vector{pixeltext::section::restart});
   EXPECT_TRUE(session.harness.boxes().shown.empty());
 }
 
