@@ -86,6 +86,7 @@ TEST(SaveDialog, QuestionDropsEveryOtherKey) {
   const std::vector<key_step> dropped = {"\r", "\x1b", "5", "q", " ", "\t", rt::special_key::f1,
                                          rt::special_key::up};
   for (const key_step& key : dropped) {
+    SCOPED_TRACE(key_step_name(key));
     session.press({key});
     ASSERT_TRUE(session.idle());
     expect_question(session);
