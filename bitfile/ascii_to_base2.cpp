@@ -29,7 +29,9 @@ using bits_of_every_byte = std::array<std::array<char, bits_per_byte>, 256>;
 
 // All bytes but the last are converted in blocks through a table that one byte's steps
 // make for every byte value; the last byte goes through the steps themselves, so that the
-// pass ends with the variables and the page exactly as the per-byte loop leaves them.
+// pass ends with the variables and the page exactly as the per-byte loop leaves them. That
+// loop is reference_ascii_to_base2 (tests/bitfile/reference_passes.hpp), which
+// block_pass_test.cpp holds this pass to.
 section bitfile_program::ascii_to_base2() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();

@@ -2,6 +2,7 @@
 // way of the nibble table and a hexadecimal number.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,9 +27,12 @@ constexpr int half_length = 4;
 constexpr std::int64_t block_groups = 512;  // 4096 bit characters
 
 // The byte of a whole group, as its two digits give it: each half's digit is the value of
-// its four bits, so the group reads as an 8-bit number, the first character highest. By
-// now file_data holds only "0" and "1", which differ in their lowest bit alone; the
-// multiplication gathers the eight lowest bits into the top byte in reading order.
+// its four bits, so the group reads as an 8-bit number, the first character highest.
+// file_data holds only "0" and "1" here, since read_existing_file (file_prompts.cpp) sends
+// every other mode-B file back to its prompt; the two differ in their lowest bit alone. The
+// eight characters load as one word, the first in its lowest byte, and the multiplication
+// gathers their lowest bits into the top byte in reading order.
+static_assert(std::endian::native == std::endian::little, "a group's first character must load into the lowest byte");
 std::uint8_t byte_of_whole_group(const char* group) {
   std::uint64_t characters;
   std::memcpy(&characters, group, group_length);
@@ -41,7 +45,8 @@ std::uint8_t byte_of_whole_group(const char* group) {
 
 // The groups before the last are whole and converted in blocks; the last group, whole or
 // short, goes through the steps themselves, so that the pass ends with the variables and
-// the page exactly as the per-group loop leaves them.
+// the page exactly as the per-group loop leaves them. That loop is reference_base2_to_ascii
+// (tests/bitfile/reference_passes.hpp), which block_pass_test.cpp holds this pass to.
 section bitfile_program::base2_to_ascii() {
   rt::assign_string(output_data, rt::new_string());
   rt::end_statement();
@@ -70,8 +75,9 @@ section bitfile_program::base2_to_ascii() {
     convert_in_blocks(groups - 1, block_groups, display_shown_at, convert, show);
   }
   mark_page_being_written(display_shown_at);
-  // A short last group writes its bits over the start of the group before it, whose rest
-  // stays in view.
+  // The one place where a display is not simply written over in place: a short last group
+  // writes its bits over the start of the group before it, whose rest stays in view. The
+  // blocks may have last shown an earlier group, so the group before it is shown first.
   if (groups > 1 && length % group_length != 0) show(groups - 1);
   if (groups > 0) {
     position = static_cast<std::int32_t>(first_of_group(groups));

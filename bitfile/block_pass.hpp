@@ -7,7 +7,8 @@
 // taken since it was last written, and after the first item, so that a pass's first frame
 // shows one. Since every value of the display is written over in place and the item's
 // number only grows, each page written this way is the page that the per-item statements
-// leave after that item.
+// leave after that item. The one exception, mode B's short last group, is dealt with
+// where it is shown (base2_to_ascii.cpp).
 
 #include <algorithm>
 #include <atomic>

@@ -49,11 +49,13 @@ section bitfile_program::read_existing_file() {
   rt::end_statement();
   rt::read_whole_file(existing_file_number, file_data);
   if (!rt::strings_equal(menu_key, "B")) return section::ask_new_file;
-  // The loop over every character, in one scan: `position` ends where the loop would stop.
-  const std::int64_t refused_at = rt::first_non_bit_char(file_data);
-  position = static_cast<std::int32_t>(refused_at != 0 ? refused_at : std::ssize(file_data));
+  // The loop over every character, in one scan. `position` holds the last position tested
+  // rather than where the loop's index stops, which for a file of longest_file bytes lies
+  // beyond a 32-bit number.
+  const rt::bit_text_check check = rt::check_bit_text(file_data);
+  position = static_cast<std::int32_t>(check.last_tested());
   rt::end_statement();
-  return refused_at != 0 ? section::ask_existing_file : section::ask_new_file;
+  return check.accepted() ? section::ask_new_file : section::ask_existing_file;
 }
 
 section bitfile_program::ask_new_file() {

@@ -11,9 +11,7 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
-auto pixeltext_program::ask_existing_file() -> section {
+section pixeltext_program::ask_existing_file() {
   clear_prompt_band(9, 24);
   rt::locate_cursor(24, 29);
   rt::end_statement();
@@ -38,19 +36,19 @@ auto pixeltext_program::ask_existing_file() -> section {
   return section::read_bits_file;
 }
 
-auto pixeltext_program::read_bits_file() -> section {
+section pixeltext_program::read_bits_file() {
   rt::open_file_to_read(file_name, file_number);
   rt::read_whole_file(file_number, bit_string);
 
   // The file is accepted whole or not at all; the first other byte ends the test, and
-  // `char_index` ends where the loop over every character would stop.
-  const std::int64_t refused_at = rt::first_non_bit_char(bit_string);
-  char_index = static_cast<std::int32_t>(refused_at != 0 ? refused_at : std::ssize(bit_string) + 1);
+  // `char_index`, the loop's own index, ends where the loop over every character stops.
+  const rt::bit_text_check check = rt::check_bit_text(bit_string);
+  char_index = static_cast<std::int32_t>(check.loop_end());
   rt::end_statement();
-  return refused_at != 0 ? section::ask_existing_file : section::draw_bits;
+  return check.accepted() ? section::draw_bits : section::ask_existing_file;
 }
 
-auto pixeltext_program::draw_bits() -> section {
+section pixeltext_program::draw_bits() {
   rt::set_screen_mode(rt::picture_screen);
   rt::end_statement();
   rt::locate_cursor(29, 29);
@@ -77,7 +75,7 @@ auto pixeltext_program::draw_bits() -> section {
   return section::wait_restart;
 }
 
-auto pixeltext_program::wait_restart() -> section {
+section pixeltext_program::wait_restart() {
   for (;;) {
     poll_key(answer_key);
     if (rt::strings_equal(answer_key, rt::char_to_string(key_code::enter))) return section::restart;

@@ -18,30 +18,30 @@
 
 namespace pixeltext {
 
+enum class section {
+  main_menu,
+  // The driver of the text-to-pixels mode: its preparation and the call of text_entry,
+  // then the continuations of return points 1 and 2; return point 3 is the restart.
+  text_to_pixels_mode,
+  test_typed_text,   // return point 1: restart on an empty text, else the scan
+  call_save_dialog,  // return point 2
+  text_entry,
+  render_text_to_bits,
+  save_bits_dialog,
+  ask_save,
+  ask_new_file,
+  ask_existing_file,
+  read_bits_file,
+  draw_bits,
+  wait_restart,
+  restart,
+  error_handler,
+  // The end of a subroutine: continues at the most recent return point.
+  return_to_caller,
+};
+
 class pixeltext_program {
  public:
-  enum class section {
-    main_menu,
-    // The driver of the text-to-pixels mode: its preparation and the call of text_entry,
-    // then the continuations of return points 1 and 2; return point 3 is the restart.
-    text_to_pixels_mode,
-    test_typed_text,   // return point 1: restart on an empty text, else the scan
-    call_save_dialog,  // return point 2
-    text_entry,
-    render_text_to_bits,
-    save_bits_dialog,
-    ask_save,
-    ask_new_file,
-    ask_existing_file,
-    read_bits_file,
-    draw_bits,
-    wait_restart,
-    restart,
-    error_handler,
-    // The end of a subroutine: continues at the most recent return point.
-    return_to_caller,
-  };
-
   // Runs the program from its first statement until the run ends; never returns.
   [[noreturn]] void main_routine();
   // Every variable to its start value in table order, all files closed, the return stack
@@ -87,12 +87,12 @@ class pixeltext_program {
   section read_bits_file();
   section draw_bits();
   section wait_restart();
+  section return_from_subroutine();  // return_to_caller
 
  private:
   // Pushes the return point and continues at the subroutine; a subroutine ends by
-  // continuing at return_to_caller, which takes the most recent return point.
+  // continuing at return_to_caller.
   section call(section subroutine, section return_point);
-  section return_from_subroutine();
   // The editor's redraw of the whole text, its erasing of the last character on the
   // screen, and the removal of the last byte of typed_text.
   void reprint_text();

@@ -12,44 +12,47 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
+namespace {
+
+// By the order of `section`.
+constexpr rt::section_table<pixeltext_program, section, 16> section_routines = {
+    &pixeltext_program::main_menu,
+    &pixeltext_program::text_to_pixels_mode,
+    &pixeltext_program::test_typed_text,
+    &pixeltext_program::call_save_dialog,
+    &pixeltext_program::text_entry,
+    &pixeltext_program::render_text_to_bits,
+    &pixeltext_program::save_bits_dialog,
+    &pixeltext_program::ask_save,
+    &pixeltext_program::ask_new_file,
+    &pixeltext_program::ask_existing_file,
+    &pixeltext_program::read_bits_file,
+    &pixeltext_program::draw_bits,
+    &pixeltext_program::wait_restart,
+    &pixeltext_program::restart,
+    &pixeltext_program::error_handler,
+    &pixeltext_program::return_from_subroutine,
+};
+static_assert(section_routines.size() == std::size_t(section::return_to_caller) + 1);
+
+}  // namespace
 
 void pixeltext_program::main_routine() {
-  // By the order of `section`.
-  static constexpr rt::section_table<pixeltext_program, section, 16> routines = {
-      &pixeltext_program::main_menu,
-      &pixeltext_program::text_to_pixels_mode,
-      &pixeltext_program::test_typed_text,
-      &pixeltext_program::call_save_dialog,
-      &pixeltext_program::text_entry,
-      &pixeltext_program::render_text_to_bits,
-      &pixeltext_program::save_bits_dialog,
-      &pixeltext_program::ask_save,
-      &pixeltext_program::ask_new_file,
-      &pixeltext_program::ask_existing_file,
-      &pixeltext_program::read_bits_file,
-      &pixeltext_program::draw_bits,
-      &pixeltext_program::wait_restart,
-      &pixeltext_program::restart,
-      &pixeltext_program::error_handler,
-      &pixeltext_program::return_from_subroutine,
-  };
-  static_assert(routines.size() == std::size_t(section::return_to_caller) + 1);
-  rt::run_sections(*this, routines, section::main_menu, section::error_handler);
+  rt::run_sections(*this, section_routines, section::main_menu, section::error_handler);
 }
 
-auto pixeltext_program::return_from_subroutine() -> section {
+section pixeltext_program::return_from_subroutine() {
   const section return_point = return_stack.back();
   return_stack.pop_back();
   return return_point;
 }
 
-auto pixeltext_program::call(section subroutine, section return_point) -> section {
+section pixeltext_program::call(section subroutine, section return_point) {
   return_stack.push_back(return_point);
   return subroutine;
 }
 
-auto pixeltext_program::main_menu() -> section {
+section pixeltext_program::main_menu() {
   rt::assign_string(esc_char, rt::char_to_string(key_code::esc));
   rt::end_statement();
   rt::set_screen_mode(rt::text_screen);
@@ -85,7 +88,7 @@ auto pixeltext_program::main_menu() -> section {
   return section::ask_existing_file;
 }
 
-auto pixeltext_program::text_to_pixels_mode() -> section {
+section pixeltext_program::text_to_pixels_mode() {
   rt::clear_screen();
   rt::end_statement();
   rt::locate_cursor(24, 15, true);
@@ -104,17 +107,17 @@ auto pixeltext_program::text_to_pixels_mode() -> section {
   return call(section::text_entry, section::test_typed_text);
 }
 
-auto pixeltext_program::test_typed_text() -> section {
+section pixeltext_program::test_typed_text() {
   if (rt::strings_equal(typed_text, "")) return section::restart;
   return call(section::render_text_to_bits, section::call_save_dialog);
 }
 
-auto pixeltext_program::call_save_dialog() -> section {
+section pixeltext_program::call_save_dialog() {
   // Return point 3 is the restart that ends the pass.
   return call(section::save_bits_dialog, section::restart);
 }
 
-auto pixeltext_program::restart() -> section {
+section pixeltext_program::restart() {
   rt::set_text_window();
   rt::end_statement();
   rt::reset_screen();
@@ -148,7 +151,7 @@ void pixeltext_program::clear_variables() {
   rt::disarm_error_handler();
 }
 
-auto pixeltext_program::error_handler() -> section {
+section pixeltext_program::error_handler() {
   rt::close_file();
   rt::end_statement();
   const section prompt =

@@ -9,9 +9,7 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
-auto pixeltext_program::save_bits_dialog() -> section {
+section pixeltext_program::save_bits_dialog() {
   rt::set_screen_mode(rt::text_screen);
   rt::end_statement();
   rt::locate_cursor(1, 24, true);
@@ -22,7 +20,7 @@ auto pixeltext_program::save_bits_dialog() -> section {
   return section::ask_save;
 }
 
-auto pixeltext_program::ask_save() -> section {
+section pixeltext_program::ask_save() {
   clear_prompt_band(3, 24);
   rt::set_color(colour::green);
   rt::end_statement();
@@ -42,7 +40,7 @@ auto pixeltext_program::ask_save() -> section {
   return section::ask_new_file;
 }
 
-auto pixeltext_program::ask_new_file() -> section {
+section pixeltext_program::ask_new_file() {
   clear_prompt_band(6, 24);
   rt::set_color(colour::green);
   rt::end_statement();

@@ -20,17 +20,19 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
 namespace {
 constexpr int last_row = 23;
 constexpr int last_column = 80;
 // On row 23 a Tab is taken only up to this column: its blanks then end by column 64 and
 // never reach the last cell.
 constexpr int last_tab_column_on_last_row = 64;
+// A typed character is a byte after the control codes and before the codes above ASCII:
+// 32 to 127.
+constexpr int last_control_code = 31;
+constexpr int first_code_above_ascii = 128;
 }  // namespace
 
-auto pixeltext_program::text_entry() -> section {
+section pixeltext_program::text_entry() {
   const rt::program_string backspace_key = rt::char_to_string(key_code::backspace);
   const rt::program_string tab_key = rt::char_to_string(key_code::tab);
   const rt::program_string enter_key = rt::char_to_string(key_code::enter);
@@ -71,8 +73,8 @@ auto pixeltext_program::text_entry() -> section {
       }
       continue;
     }
-    const bool printable = rt::string_greater(edit_key, rt::char_to_string(31)) &&
-                           rt::string_less(edit_key, rt::char_to_string(128));
+    const bool printable = rt::string_greater(edit_key, rt::char_to_string(last_control_code)) &&
+                           rt::string_less(edit_key, rt::char_to_string(first_code_above_ascii));
     if (is_tab || is_enter || printable) {
       rt::assign_string(typed_text, rt::concat_strings(std::move(typed_text), edit_key));
       rt::end_statement();

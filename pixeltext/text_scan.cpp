@@ -13,8 +13,6 @@
 
 namespace pixeltext {
 
-using section = pixeltext_program::section;
-
 namespace {
 constexpr int zero_code = 48;
 constexpr int bits_per_byte = 8;
@@ -22,7 +20,7 @@ constexpr int bits_per_byte = 8;
 
 // Relies on bit_string being empty and last_lit_index and trim_start 0 on entry, as every
 // pass starts after a start or a restart.
-auto pixeltext_program::render_text_to_bits() -> section {
+section pixeltext_program::render_text_to_bits() {
   rt::set_screen_mode(rt::picture_screen);
   rt::end_statement();
   rt::set_color(colour::light_grey, colour::black);

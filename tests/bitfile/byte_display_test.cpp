@@ -86,6 +86,7 @@ TEST_F(byte_display_test, mode_a_always_shows_two_hexadecimal_digits) {
       {'\xff', "Decimal Value: 255", "    Hex Value: FF"},
   };
   for (const hex_case& byte : cases) {
+    SCOPED_TRACE(byte.hex_row);
     std::filesystem::remove(folder / "out");
     pass('A', std::string(1, byte.byte));
     EXPECT_EQ(row(14), padded_row(byte.decimal_row));
@@ -106,6 +107,7 @@ TEST_F(byte_display_test, mode_a_counts_the_bytes_from_one) {
 
 TEST_F(byte_display_test, an_empty_input_shows_nothing_and_writes_an_empty_file) {
   for (const char mode : {'A', 'B'}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
     std::filesystem::remove(folder / "out");
     EXPECT_EQ(pass(mode, ""), "");
     expect_rows({"", "", "", "", ""});
@@ -129,6 +131,7 @@ struct group_number_case {
 TEST_F(byte_display_test, mode_b_shows_the_number_of_groups_before_the_last) {
   const group_number_case cases[] = {{2, "  Byte Number: 1 "}, {9, "  Byte Number: 8 "}, {1001, "  Byte Number: 1000 "}};
   for (const group_number_case& group : cases) {
+    SCOPED_TRACE(::testing::Message() << group.groups << " groups");
     std::filesystem::remove(folder / "out");
     EXPECT_EQ(pass('B', std::string(8u * group.groups, '1')), std::string(group.groups, '\xff'));
     EXPECT_EQ(row(12), padded_row(group.number_row));

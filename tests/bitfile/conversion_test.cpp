@@ -27,6 +27,7 @@ TEST_F(conversion_test, every_byte_value_becomes_its_eight_bits_most_significant
 
 TEST_F(conversion_test, the_base2_file_has_eight_bit_characters_per_byte) {
   for (const std::size_t size : {0u, 1u, 7u, 1000u, 65537u}) {
+    SCOPED_TRACE(::testing::Message() << size << " bytes");
     const std::string input = random_bytes(size, unsigned(size));
     write_file("in", input);
     const std::string out_name = "out" + std::to_string(size);
@@ -55,13 +56,14 @@ TEST_F(conversion_test, every_started_group_of_eight_gives_one_byte) {
   for (const last_group_case& group : cases) {
     const std::string last = group.last_group;
     for (const std::string& whole_groups : {std::string(), std::string("0100000101000010")}) {
+      SCOPED_TRACE('"' + whole_groups + last + '"');
       write_file("in", whole_groups + last);
       const std::string out_name = "out_" + std::to_string(whole_groups.size()) + "_" + last;
       convert('b', "in", out_name);
       expect_main_menu();
       std::string expected = whole_groups.empty() ? "" : "AB";
       if (group.byte >= 0) expected += static_cast<char>(group.byte);
-      EXPECT_EQ(read_file(out_name), expected) << '"' << whole_groups + last << '"';
+      EXPECT_EQ(read_file(out_name), expected);
     }
   }
 }
@@ -106,18 +108,19 @@ struct pixel_data_case {
 TEST_F(conversion_test, binary_pixel_data_gives_one_byte_per_eight_pixels_of_a_row) {
   const pixel_data_case cases[] = {{"A", 5768, 2}, {"$", 8328, 0}, {"Base-2 $_", 0, 0}};
   for (const pixel_data_case& pixels : cases) {
+    SCOPED_TRACE(pixels.text);
     const std::string bits = binary_pixel_data(pixels.text);
     if (pixels.length != 0) {
-      ASSERT_EQ(bits.size(), pixels.length) << pixels.text;
+      ASSERT_EQ(bits.size(), pixels.length);
     }
     write_file("pixels", bits);
     convert('b', "pixels", "bytes");
     expect_main_menu();
     const std::string bytes = read_file("bytes");
     EXPECT_EQ(bytes.size(), bits.size() / 8);  // no short last group
-    EXPECT_EQ(bytes, glyph_row_bytes(pixels.text, pixels.first_lit_row).substr(0, bits.size() / 8)) << pixels.text;
+    EXPECT_EQ(bytes, glyph_row_bytes(pixels.text, pixels.first_lit_row).substr(0, bits.size() / 8));
     convert('a', "bytes", "bits");
-    EXPECT_EQ(read_file("bits"), bits) << pixels.text;
+    EXPECT_EQ(read_file("bits"), bits);
     for (const char* name : {"pixels", "bytes", "bits"}) std::filesystem::remove(path(name));
   }
 }

@@ -64,6 +64,7 @@ struct menu_choice_case {
 TEST_F(flow_test, a_and_b_in_either_case_choose_the_mode_and_echo_it) {
   const menu_choice_case cases[] = {{'a', 'A'}, {'A', 'A'}, {'b', 'B'}, {'B', 'B'}};
   for (const menu_choice_case& choice : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << choice.key);
     type(std::string(1, choice.key));
     EXPECT_EQ(row(3), padded_row(std::string("<A>SCII to Base-2 File OR <B>ase-2 to ASCII File: <") + choice.mode + ">"));
     for (int column = 51; column <= 53; ++column) EXPECT_EQ(colour(3, column), 14);
@@ -123,15 +124,16 @@ TEST_F(flow_test, the_file_name_input_keeps_one_field) {
   };
   type("a");
   for (const name_input_case& input : cases) {
+    SCOPED_TRACE(::testing::Message() << "typed \"" << input.typed << '"');
     write_file(input.name, "x");
     type(input.typed);
-    EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(6), padded_row(std::string(existing_prompt) + input.echo));
     type("\r");
     expect_new_prompt('A', input.echo);
     EXPECT_EQ(program.existing_name, input.name);
     // The new-file prompt reads its name the same way; `name` exists, so it is asked again.
     type(input.typed);
-    EXPECT_EQ(row(9), padded_row(std::string(new_prompt) + input.echo)) << input.typed;
+    EXPECT_EQ(row(9), padded_row(std::string(new_prompt) + input.echo));
     type("\r");
     EXPECT_EQ(program.new_name, input.name);
     expect_new_prompt('A', input.echo);
@@ -173,6 +175,7 @@ TEST_F(flow_test, a_tab_that_would_pass_the_255th_character_is_ignored) {
 TEST_F(flow_test, empty_names_go_back_one_step_each) {
   write_file("in", "0101");
   for (const char* empty : {"\r", "   \r", "\"\r", "\"\"\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(empty));
     type("b");
     type(empty);
     expect_main_menu();  // the choice is no longer shown
@@ -180,6 +183,7 @@ TEST_F(flow_test, empty_names_go_back_one_step_each) {
   type("bin\r");
   expect_new_prompt('B', "in");
   for (const char* empty : {"\r", "  \r", "\"\"\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(empty));
     type(empty);
     expect_existing_prompt('B');  // the choice stays
     type("in\r");
@@ -191,6 +195,7 @@ TEST_F(flow_test, a_folder_or_a_missing_file_is_asked_for_again) {
   std::filesystem::create_directory(path("sub"));
   type("a");
   for (const char* name : {"sub\r", "missing\r", "sub/missing\r", "sub\\\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
     type(name);
     expect_existing_prompt('A');
   }
@@ -202,6 +207,7 @@ TEST_F(flow_test, mode_b_refuses_a_file_that_is_no_bit_text) {
   write_file("empty", "");
   type("b");
   for (const char* name : {"line\r", "blank\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
     type(name);
     expect_existing_prompt('B');
   }
@@ -239,6 +245,7 @@ TEST_F(flow_test, a_new_file_that_cannot_be_made_goes_back_to_the_new_name) {
   write_file("in", input);
   type("ain\r");
   for (const char* refused : {"nowhere/out\r", "sub\r", "nowhere\\out\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(refused));
     type(refused);
     expect_new_prompt('A', "in");
     EXPECT_EQ(harness->state().files.open_count(), 0);
@@ -283,6 +290,7 @@ TEST_F(flow_test, a_failing_write_goes_back_to_the_new_name_and_the_next_holds_t
       {'B', base2_of(bytes), bytes},
   };
   for (const failing_write_case& pass : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << pass.mode);
     const std::string in = std::string("in") + pass.mode;
     const std::string refused = std::string("full/out") + pass.mode;
     const std::string out = std::string("out") + pass.mode;
@@ -316,6 +324,7 @@ TEST_F(flow_test, an_existing_file_that_cannot_be_read_is_asked_for_again_in_the
   write_file("in", "A");
   write_file("bits", "0100001001000011");
   for (const char mode : {'A', 'B'}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
     type(std::string(1, mode) + "unreadable\r");
     expect_existing_prompt(mode);  // not the new-file prompt: nothing would hold that file
     EXPECT_EQ(harness->state().files.open_count(), 0);

@@ -32,8 +32,9 @@ constexpr row_case every_row[] = {
 
 TEST_F(nibble_table_test, every_row_maps_both_ways_and_back) {
   for (const row_case& row : every_row) {
-    EXPECT_EQ(bits_to_hex_digit(row.bit_characters), row.hex_digit) << row.bit_characters;
-    EXPECT_EQ(hex_digit_to_bits(row.hex_digit), row.bit_characters) << row.hex_digit;
+    SCOPED_TRACE(row.hex_digit);
+    EXPECT_EQ(bits_to_hex_digit(row.bit_characters), row.hex_digit);
+    EXPECT_EQ(hex_digit_to_bits(row.hex_digit), row.bit_characters);
     EXPECT_EQ(hex_digit_to_bits(bits_to_hex_digit(row.bit_characters)), row.bit_characters);
   }
 }

@@ -74,6 +74,7 @@ TEST(MainMenu, DropsEveryOtherKeyWithoutASign) {
       "a", "x", "Q", "5", " ", "\x1b", "\b", "\t", "\x01", "\x7f", "\xe9",
       rt::special_key::f1, rt::special_key::up, rt::special_key::home, rt::special_key::delete_key};
   for (const key_step& key : dropped) {
+    SCOPED_TRACE(key_step_name(key));
     session.press({key});
     ASSERT_TRUE(session.idle());
     expect_main_menu(session);

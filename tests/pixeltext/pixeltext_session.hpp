@@ -28,6 +28,13 @@ using test_support::write_file;
 // A key of a script: characters typed one key each, or a special key.
 using key_step = std::variant<std::string, rt::special_key>;
 
+// A key step as a failure names it: the typed text as a quoted string, or the number of
+// the special key.
+inline std::string key_step_name(const key_step& key) {
+  if (const auto* text = std::get_if<std::string>(&key)) return ::testing::PrintToString(*text);
+  return "special key " + std::to_string(int(std::get<rt::special_key>(key)));
+}
+
 // A text placed on the text screen, in a colour on black.
 using test_support::placed_text;
 

@@ -42,7 +42,7 @@ void expect_prompt_after_error(pixeltext_session& session) {
   EXPECT_EQ(rt::error_handler_state(), rt::handler_state::armed);
   EXPECT_EQ(session.harness.state().signals.error_code.load(), 0);
   EXPECT_EQ(session.harness.state().files.open_count(), 0);
-  EXPECT_EQ(session.program.return_stack, std::vector{pixeltext::pixeltext_program::section::restart});
+  EXPECT_EQ(session.program.return_stack, std::vector{pixeltext::section::restart});
   EXPECT_TRUE(session.harness.boxes().shown.empty());
 }
 
@@ -86,6 +86,7 @@ TEST(SaveDialog, QuestionDropsEveryOtherKey) {
   const std::vector<key_step> dropped = {"\r", "\x1b", "5", "q", " ", "\t", rt::special_key::f1,
                                          rt::special_key::up};
   for (const key_step& key : dropped) {
+    SCOPED_TRACE(key_step_name(key));
     session.press({key});
     ASSERT_TRUE(session.idle());
     expect_question(session);

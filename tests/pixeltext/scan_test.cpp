@@ -137,7 +137,7 @@ TEST(Scan, LeavesTheNegativeOfTheDrawingOnTheScreen) {
   pixeltext::pixeltext_program program;
   const std::string text = "Negative: the scan inverts what it read.";
   program.typed_text = text;
-  EXPECT_EQ(program.render_text_to_bits(), pixeltext::pixeltext_program::section::return_to_caller);
+  EXPECT_EQ(program.render_text_to_bits(), pixeltext::section::return_to_caller);
   ASSERT_EQ(fixture.run.screen.mode.load(), rt::picture_screen);
   int mismatches = 0;
   for (int y = 0; y < rt::picture_height; ++y) {

@@ -57,6 +57,36 @@ TEST(bit_text, every_byte_but_0_and_1_is_refused) {
   }
 }
 
+struct check_case {
+  const char* what;
+  std::string text;
+  bool accepted;
+  std::int64_t last_tested;
+  std::int64_t loop_end;
+};
+
+// Where the loop over the characters leaves off, at its first and at its last character.
+TEST(bit_text, the_check_gives_where_the_loop_stops_at_both_ends) {
+  const std::size_t long_length = 2 * 4096 + 3;
+  const std::int64_t last = std::int64_t(long_length);
+  const check_case cases[] = {
+      {"empty", "", true, 0, 1},
+      {"the first refused", with_byte_at(bit_text(long_length), 1, '2'), false, 1, 1},
+      {"one byte, refused", "2", false, 1, 1},
+      {"one bit", "1", true, 1, 2},
+      {"the last refused", with_byte_at(bit_text(long_length), long_length, ' '), false, last, last},
+      {"every one passed", bit_text(long_length), true, last, last + 1},
+  };
+  rt::testing::run_fixture fixture;
+  for (const check_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const rt::bit_text_check check = rt::check_bit_text(c.text);
+    EXPECT_EQ(check.accepted(), c.accepted);
+    EXPECT_EQ(check.last_tested(), c.last_tested);
+    EXPECT_EQ(check.loop_end(), c.loop_end);
+  }
+}
+
 TEST(bit_text, the_end_of_the_run_acts_between_blocks) {
   rt::testing::run_fixture fixture;
   rt::request_exit(fixture.run);

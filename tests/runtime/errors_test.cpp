@@ -59,6 +59,7 @@ TEST(EndOfLineCheck, ArmedHandlerIsEnteredOnceAndRunsUntilResumed) {
 // With no handler to take it, the error shows the unhandled box; Yes goes on.
 TEST(EndOfLineCheck, UnhandledErrorBoxYesGoesOn) {
   for (auto state : {rt::handler_state::disarmed, rt::handler_state::running}) {
+    SCOPED_TRACE(state == rt::handler_state::disarmed ? "disarmed" : "running");
     run_fixture fixture;
     fixture.run.handler = state;
     fixture.boxes.answer = true;

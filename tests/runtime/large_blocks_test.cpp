@@ -18,8 +18,9 @@ bool on_huge_page_boundary(const void* block) {
 
 TEST(large_blocks, a_large_block_starts_on_a_huge_page_and_holds_all_its_bytes) {
   for (const std::size_t bytes : {rt::large_block_bytes, rt::large_block_bytes + 1, 3 * rt::large_block_bytes + 4095}) {
+    SCOPED_TRACE(::testing::Message() << bytes << " bytes");
     auto* block = static_cast<unsigned char*>(rt::allocate_large_block(bytes));
-    EXPECT_TRUE(on_huge_page_boundary(block)) << bytes;
+    EXPECT_TRUE(on_huge_page_boundary(block));
     block[0] = 1;
     block[bytes - 1] = 2;
     EXPECT_EQ(block[0] + block[bytes - 1], 3);

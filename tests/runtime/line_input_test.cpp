@@ -79,6 +79,7 @@ TEST_F(LineInputTest, EnterGivesTheLineAndLeavesTheCursorAfterTheEcho) {
 
 TEST_F(LineInputTest, CursorVisibilityIsGivenBackAsItWas) {
   for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "cursor shown" : "cursor hidden");
     start(input_form::whole_line, {3, 1}, 7, shown);
     EXPECT_TRUE(cursor_visible());
     type("a\r");
@@ -258,6 +259,7 @@ TEST_F(LineInputTest, OneFieldStopsAt255Characters) {
 
 TEST_F(LineInputTest, EndingRunReturnsAtOnceAndLeavesTheTargetAlone) {
   for (const input_form form : {input_form::whole_line, input_form::one_field}) {
+    SCOPED_TRACE(form == input_form::whole_line ? "whole line" : "one field");
     start(form);
     type("abc");
     run->close();

@@ -23,7 +23,7 @@ TEST(number_text, decimal_text_has_a_blank_or_a_minus_sign) {
       {65, " 65"}, {-3, "-3"}, {0, " 0"},
       {lowest<std::int32_t>, "-2147483648"}, {highest<std::int32_t>, " 2147483647"},
   };
-  for (const auto& c : int32_cases) EXPECT_EQ(rt::int32_to_text(c.value), c.expected);
+  for (const auto& c : int32_cases) EXPECT_EQ(rt::int32_to_text(c.value), c.expected) << c.value;
 
   struct int64_case {
     std::int64_t value;
@@ -33,7 +33,7 @@ TEST(number_text, decimal_text_has_a_blank_or_a_minus_sign) {
       {0, " 0"}, {-1, "-1"}, {5'000'000'000, " 5000000000"},
       {lowest<std::int64_t>, "-9223372036854775808"}, {highest<std::int64_t>, " 9223372036854775807"},
   };
-  for (const auto& c : int64_cases) EXPECT_EQ(rt::int64_to_text(c.value), c.expected);
+  for (const auto& c : int64_cases) EXPECT_EQ(rt::int64_to_text(c.value), c.expected) << c.value;
 }
 
 TEST(number_text, hex_is_upper_case_without_leading_zeros) {

@@ -169,10 +169,12 @@ TEST(program_string, failing_operations_do_nothing_while_an_error_is_pending) {
 }
 
 TEST(program_string, more_than_32_bit_positions_is_out_of_memory) {
-  for (const auto& make : std::initializer_list<std::function<void()>>{
-           [] { rt::repeat_char_string(std::int64_t{1} << 31, 32); },
-           [] { rt::space_string(highest); },
-       }) {
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"repeat 2^31", [] { rt::repeat_char_string(std::int64_t{1} << 31, 32); }},
+      {"space of the highest count", [] { rt::space_string(highest); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
     rt::testing::run_fixture fixture;
     EXPECT_THROW(make(), rt::run_ending);
     ASSERT_EQ(fixture.boxes.shown.size(), 1u);

@@ -240,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(screen, text_window_without_rows_is_the_whole_screen) {
   for (const int mode : {text_screen, picture_screen}) {
+    SCOPED_TRACE(mode == text_screen ? "text screen" : "picture screen");
     rt::set_screen_mode(mode);
     rt::set_text_window(4, 6);
     rt::set_text_window();
@@ -461,10 +462,14 @@ TEST_F(screen, set_pixel_with_a_colour_outside_0_to_15_is_error_5) {
 }
 
 TEST_F(screen, pixel_operations_on_the_text_screen_are_error_5) {
-  const std::vector<std::function<void()>> operations = {
-      [] { rt::set_pixel(1, 1); }, [] { rt::set_pixel(1, 1, 3); }, [] { rt::reset_pixel(1, 1); },
-      [] { EXPECT_EQ(rt::read_pixel(1, 1), 0); }};
-  for (const auto& operation : operations) {
+  const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"set pixel", [] { rt::set_pixel(1, 1); }},
+      {"set pixel in a colour", [] { rt::set_pixel(1, 1, 3); }},
+      {"reset pixel", [] { rt::reset_pixel(1, 1); }},
+      {"read pixel", [] { EXPECT_EQ(rt::read_pixel(1, 1), 0); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
     operation();
     EXPECT_EQ(error(), 5);
     fixture.run.signals.error_code = 0;

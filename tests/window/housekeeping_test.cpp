@@ -59,14 +59,15 @@ TEST_F(housekeeping_test, makes_no_frame_while_nothing_changes) {
 TEST_F(housekeeping_test, makes_a_frame_after_each_change_of_page_cursor_or_mode) {
   frame_passes(1);
   int last = newest();
-  const std::function<void()> changes[] = {
-      [] { print_string("A"); },
-      [] { locate_cursor(5, 5); },
-      [] { locate_cursor(5, 5, true); },
-      [] { set_screen_mode(picture_screen); },
-      [] { set_pixel(10, 10, 14); },
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"print", [] { print_string("A"); }},
+      {"locate", [] { locate_cursor(5, 5); }},
+      {"show the cursor", [] { locate_cursor(5, 5, true); }},
+      {"mode", [] { set_screen_mode(picture_screen); }},
+      {"set pixel", [] { set_pixel(10, 10, 14); }},
   };
-  for (const auto& change : changes) {
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
     change();
     frame_passes(1);
     EXPECT_NE(newest(), last);

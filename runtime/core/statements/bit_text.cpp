@@ -38,4 +38,8 @@ std::int64_t first_non_bit_char(std::string_view text, std::source_location line
   return 0;
 }
 
+bit_text_check check_bit_text(std::string_view text, std::source_location line) {
+  return {.refused_at = first_non_bit_char(text, line), .length = std::ssize(text)};
+}
+
 }  // namespace rt
