@@ -20,8 +20,8 @@ inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
 // out. Measured on this machine on cold memory (fresh processes 5 s apart, under the load
 // of other builds), a block mapped and then written whole, from one thread / after eight
 // populated it: 32 MiB 0.04-0.07 s / 0.06-0.29 s, 64 MiB 0.43-0.76 s / 0.32-0.63 s,
-// 128 MiB 1.1-3.3 s / 0.12-0.80 s, 256 MiB 2.7-3.5 s / 0.76-1.5 s. Below 64 MiB making
-// the threads costs more than they save.
+// 128 MiB 1.1-3.3 s / 0.12-0.80 s, 256 MiB 2.7-3.5 s / 0.76-1.5 s. Below 64 MiB one
+// thread did as well or better.
 inline constexpr std::size_t parallel_populate_bytes = std::size_t{64} << 20;
 
 // A large block of `bytes` bytes, or std::bad_alloc when the system has no memory for it.
