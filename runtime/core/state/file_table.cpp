@@ -42,10 +42,14 @@ constexpr std::array<int, 3> any_file_modes = {O_RDWR | O_CREAT, O_RDONLY, O_WRO
 constexpr std::array<int, 1> new_file_modes = {O_RDWR | O_CREAT | O_EXCL};
 constexpr std::array<int, 3> existing_file_modes = {O_RDWR, O_RDONLY, O_WRONLY};
 
-// One read or write of a whole string goes to the system in pieces of this size: on this
-// machine a single call over tens of megabytes took five to ten times as long as the same
-// bytes in pieces of a megabyte.
-constexpr std::size_t system_call_bytes = std::size_t{1} << 20;
+// One read or write of a whole string goes to the system in pieces of this size. Measured
+// on this machine in fresh processes on cold memory, 5 s apart, under the load of other
+// builds (median, then range): writing 1 GiB of present memory into a new file took
+// 0.30 s (0.21-0.99) in pieces of 128 KiB, 0.28 s (0.21-0.59) in 64 KiB and 0.25 s in
+// 192 KiB, but 2.0 s (0.31-6.0) in 256 KiB, 2.6 s in 512 KiB, 2.3 s in 1 MiB and 5.4 s in
+// 2 MiB, nearly all of it in the kernel's copy into the fresh page cache. Reading 512 MiB
+// of a cached file took 0.18-0.20 s in any piece from 128 KiB to 1 MiB, 0.34 s in 64 KiB.
+constexpr std::size_t system_call_bytes = std::size_t{128} << 10;
 
 std::size_t next_piece(std::size_t done, std::size_t size) { return std::min(size - done, system_call_bytes); }
 
