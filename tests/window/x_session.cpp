@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -57,15 +56,6 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
 }
 
 }  // namespace
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-}
 
 child_process::child_process(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment,
