@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "bitfile_run.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -362,10 +362,7 @@ TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_r
 // threads would do while the pass goes on; gives up after a minute, when the pass then
 // ends and the test fails on its output.
 void wait_for_the_shutdown(const rt::run_state& run) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!run.signals.exit_requested.load() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  test_support::eventually([&run] { return run.signals.exit_requested.load(); }, std::chrono::minutes(1));
 }
 
 // Pause, the close button and Ctrl+Break during a mode-A pass, each acting at the block
