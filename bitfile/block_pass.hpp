@@ -35,14 +35,18 @@ inline void mark_page_being_written(display_frame& shown_at) {
 // `block_items`, the first item alone, and show(item) for the last item of a block when
 // its display is due. The per-statement check runs between blocks, after the display:
 // with an event pending (Pause, the end of the run) the display is written first, so that
-// a paused pass shows the item where it stopped.
+// a paused pass shows the item where it stopped. The run's after_block hook runs after
+// each block's conversion and before that choice, so that an event it raises acts as one
+// that came during the block.
 template <class convert_items, class show_item>
 void convert_in_blocks(std::int64_t count, std::int64_t block_items, display_frame& shown_at, convert_items convert,
                        show_item show) {
   mark_page_being_written(shown_at);
+  std::int64_t blocks_done = 0;
   for (std::int64_t first = 1; first <= count;) {
     const std::int64_t end = first == 1 ? 2 : std::min(first + block_items, count + 1);
     convert(first, end);
+    rt::note_block_done(++blocks_done);
     const std::uint64_t frame = rt::frames_taken();
     if (frame != shown_at.load(std::memory_order_relaxed) || rt::check_due()) {
       mark_page_being_written(shown_at);

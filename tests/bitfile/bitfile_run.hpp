@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,6 +57,19 @@ class bitfile_run : public ::testing::Test {
   // A mode, an existing name and a new name, each ended with Enter.
   void convert(char mode, std::string_view existing, std::string_view created) {
     type(std::string(1, mode) + std::string(existing) + "\r" + std::string(created) + "\r");
+  }
+
+  // Runs `action` on the program thread when a pass has converted `block` blocks (the
+  // first block is its first item alone), as something that comes during that block: set
+  // while the program waits, before the keys that start the pass.
+  void at_block(std::int64_t block, std::function<void()> action) {
+    harness->state().after_block = [block, action = std::move(action)](std::int64_t blocks_done) {
+      if (blocks_done == block) action();
+    };
+  }
+  // Pause, pressed while a pass converts its second block: the pass holds there.
+  void pause_inside_pass() {
+    at_block(2, [this] { rt::pause_program(harness->state()); });
   }
 
   std::string row(int number) const { return harness->row_text(number); }

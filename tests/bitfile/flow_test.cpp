@@ -5,12 +5,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
-#include <thread>
 
-#include "bitfile/block_pass.hpp"
 #include "bitfile_run.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -350,26 +350,32 @@ TEST_F(flow_test, an_existing_file_longer_than_a_string_ends_the_run_out_of_memo
 }
 
 TEST_F(flow_test, keys_typed_during_a_conversion_reach_the_main_menu_after_the_restart) {
-  write_file("in", random_bytes(256 * 1024, 3));
+  const std::string input = random_bytes(1u << 20, 3);
+  write_file("in", input);
   type("ain\r");
-  harness->type("out\r");
-  harness->press_now('b');  // while the pass runs: chooses mode B at the next menu
-  wait();
-  EXPECT_EQ(read_file("out").size(), 8u * 256 * 1024);
+  at_block(2, [this] { harness->press_now('b'); });  // chooses mode B at the next menu
+  type("out\r");
+  EXPECT_TRUE(read_file("out") == base2_of(input));
   expect_existing_prompt('B');
   type("\r");
   expect_main_menu();
 
   type("ain\r");
-  harness->type("out2\r");
-  harness->press_now('\r');  // an Enter typed during the pass ends the run there
-  wait();
+  at_block(2, [this] { harness->press_now('\r'); });  // ends the run at the next menu
+  type("out2\r");
   EXPECT_TRUE(harness->ended());
-  EXPECT_EQ(read_file("out2").size(), 8u * 256 * 1024);
+  EXPECT_TRUE(read_file("out2") == base2_of(input));
 }
 
-// Pause, the close button and Ctrl+Break while a long mode-A pass runs, each acting at the
-// block the pass has reached.
+// Waits on the program thread until the shutdown asks it to stop, which the window's
+// threads would do while the pass goes on; gives up after a minute, when the pass then
+// ends and the test fails on its output.
+void wait_for_the_shutdown(const rt::run_state& run) {
+  test_support::eventually([&run] { return run.signals.exit_requested.load(); }, std::chrono::minutes(1));
+}
+
+// Pause, the close button and Ctrl+Break during a mode-A pass, each acting at the block
+// the pass has reached.
 enum class pass_event { pause_then_resume, close_button, ctrl_break };
 
 struct pass_event_case {
@@ -380,44 +386,45 @@ struct pass_event_case {
 class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {};
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
-  // Long enough for the test to act inside the pass; small enough for the sanitizer builds.
-  const std::string input = random_bytes(8u << 20, 12);
+  const std::string input = random_bytes(1u << 20, 12);
   write_file("in", input);
   type("ain\r");
-  program.display_shown_at.store(no_display_yet);
-  harness->type("out\r");
-  // In the block loop once the first byte's display is written.
-  while (program.display_shown_at.load() == no_display_yet) std::this_thread::yield();
-  rt::run_signals& signals = harness->state().signals;
+  rt::run_state& run = harness->state();
   switch (GetParam().event) {
     case pass_event::pause_then_resume: {
-      signals.program_suspended.store(true);
-      signals.event_pending.store(true);
-      wait();
+      pause_inside_pass();
+      type("out\r");
       EXPECT_FALSE(harness->ended());
       EXPECT_EQ(read_file("out"), "");
+      EXPECT_LT(program.position, int(input.size())) << "held at the end of the pass, not where Pause came";
       // The page shows the display of the byte where the pass holds.
       const int number = std::stoi(row(12).substr(15));
       EXPECT_LT(number, int(input.size()));
       EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
       harness->press_now('b');  // stays in the buffer for the main menu
-      signals.program_suspended.store(false);
-      harness->state().clock().wake();
+      rt::resume_program(run);
       wait();
       EXPECT_TRUE(read_file("out") == base2_of(input));
       expect_existing_prompt('B');
       return;
     }
     case pass_event::close_button:
-      harness->close();
+      at_block(2, [&run] {
+        rt::press_close_button(run);
+        wait_for_the_shutdown(run);
+      });
       break;
     case pass_event::ctrl_break:
-      signals.program_finished.store(true);
-      wait();
+      at_block(2, [&run] {
+        rt::press_ctrl_break(run);
+        wait_for_the_shutdown(run);
+      });
       break;
   }
+  type("out\r");
   EXPECT_TRUE(harness->ended());
   EXPECT_EQ(read_file("out"), "");
+  EXPECT_LT(program.position, int(input.size())) << "stopped at the end of the pass, not where the event came";
 }
 
 INSTANTIATE_TEST_SUITE_P(events, pass_event_test,

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -68,26 +67,6 @@ TEST_F(outside_events_test, an_existing_file_gone_before_its_open_is_asked_for_a
   EXPECT_EQ(harness->state().files.open_count(), 0);
 }
 
-// Holds the program inside a conversion pass, as Pause would: the pass has begun and has
-// not written its output.
-void hold_inside_pass(rt::harness::headless_run& harness, const bitfile_program& program,
-                      const std::filesystem::path& output) {
-  rt::run_signals& signals = harness.state().signals;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::filesystem::exists(output)) {
-      signals.program_suspended.store(true);
-      signals.event_pending.store(true);
-      ASSERT_TRUE(harness.wait_idle());
-      if (program.position > 0) return;
-      signals.program_suspended.store(false);
-      harness.state().clock().wake();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  FAIL() << "the pass did not begin, or ended before it was held\n" << harness.screen_dump();
-}
-
 struct signal_case {
   const char* name;
   int signal_number;
@@ -107,11 +86,15 @@ class ending_signal_test : public bitfile_run, public ::testing::WithParamInterf
 
 TEST_P(ending_signal_test, ends_the_run_as_the_close_button_with_its_files_closed) {
   const signal_case& sent = GetParam();
-  write_file("in", random_bytes(std::size_t(4) << 20, 2));
+  const std::string input = random_bytes(std::size_t(1) << 20, 2);
+  write_file("in", input);
   type("ain\r");
   if (sent.during_pass) {
-    harness->type("out\r");
-    ASSERT_NO_FATAL_FAILURE(hold_inside_pass(*harness, program, path("out")));
+    // Held inside the pass, as Pause would hold it: begun, its output not written.
+    pause_inside_pass();
+    type("out\r");
+    ASSERT_GT(program.position, 0) << dump();
+    ASSERT_LT(program.position, std::ssize(input)) << "held at the end of the pass";
   } else {
     type("out");
   }

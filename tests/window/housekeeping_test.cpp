@@ -15,6 +15,7 @@
 #include "runtime/desktop/timer_thread.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace rt {
 namespace {
@@ -175,9 +176,11 @@ INSTANTIATE_TEST_SUITE_P(requests, housekeeping_shutdown_test,
 TEST_F(housekeeping_test, runs_beside_a_program_and_ends_the_run_when_asked) {
   real_clock real;
   use_clock(real);
-  std::thread program = start_program_thread(run, [] {
+  std::atomic<int> switches{0};
+  std::thread program = start_program_thread(run, [&switches] {
     for (int i = 0;; ++i) {
       set_screen_mode(i % 2 == 0 ? picture_screen : text_screen);
+      switches.fetch_add(1);
       end_statement();
       print_string("switching", line_end::newline);
       end_statement();
@@ -187,11 +190,14 @@ TEST_F(housekeeping_test, runs_beside_a_program_and_ends_the_run_when_asked) {
   });
   std::thread timer = start_timer_thread(run);
   std::thread housekeeper = start_housekeeping_thread(keeper, real);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Switches each granted by the housekeeping thread, with frames taken between them.
+  const bool ran_together = test_support::eventually(
+      [&] { return switches.load() >= 10 && run.signals.frames_taken.load() >= 10; }, std::chrono::minutes(1));
   press_close_button(run);
   housekeeper.join();
   program.join();
   timer.join();
+  EXPECT_TRUE(ran_together) << switches.load() << " switches, " << run.signals.frames_taken.load() << " frames taken";
   EXPECT_TRUE(process_ended);
   EXPECT_EQ(run.signals.stop_mask.load(), all_threads_stopped);
   EXPECT_FALSE(run.signals.frames_produced.load());

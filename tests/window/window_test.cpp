@@ -83,13 +83,26 @@ class window_test : public ::testing::Test {
     return lines;
   }
 
-  // Waits for the ticks to stop: the program thread is held.
-  bool ticks_stopped() {
+  // Waits until the run has taken Pause (the program notes it in pause.log).
+  bool pause_in_force() {
     return eventually([&] {
-      const std::size_t before = ticks();
-      std::this_thread::sleep_for(400ms);
-      return ticks() == before;
+      const std::string log = read_file(folder_ / "pause.log");
+      return log.ends_with("paused\n") && !log.ends_with("resumed\n");
     });
+  }
+
+  // Over 400 ms the ticks go no further than `most`. A program that goes on shows it; one
+  // that is held cannot tick, however loaded the machine.
+  bool ticks_stay_within(std::size_t most) {
+    std::this_thread::sleep_for(400ms);
+    return ticks() <= most;
+  }
+
+  // Pause taken, and then the program thread held: the statement under way when Pause
+  // came may still tick once.
+  bool held_by_pause() {
+    if (!pause_in_force()) return false;
+    return ticks_stay_within(ticks() + 1);
   }
 
   bool ticks_go_on() {
@@ -157,9 +170,10 @@ TEST_F(window_test, keys_typed_reach_the_program_as_their_key_texts) {
 
 TEST_F(window_test, pause_holds_the_program_until_another_key_which_goes_no_further) {
   ASSERT_TRUE(press({"Pause"}));
-  ASSERT_TRUE(ticks_stopped());
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(ticks_stopped());
+  ASSERT_TRUE(pause_in_force());
+  const std::size_t held_at = ticks() + 1;  // the statement under way may still tick
+  EXPECT_TRUE(ticks_stay_within(held_at));
+  EXPECT_TRUE(ticks_stay_within(held_at));
 
   ASSERT_TRUE(press({"x"}));
   EXPECT_TRUE(ticks_go_on());
@@ -205,7 +219,8 @@ TEST_F(window_test, unhandled_error_box_holds_the_program_while_the_window_keeps
   ASSERT_TRUE(press({"e"}));
   const Window box = session_.find_window("Unhandled Error #53");
   ASSERT_NE(box, 0u);
-  EXPECT_TRUE(ticks_stopped());
+  // The program thread shows the box and waits in it.
+  EXPECT_TRUE(ticks_stay_within(ticks()));
   // Frames still come: the blinking cell changes while the box waits.
   bool cell_on = false, cell_off = false;
   eventually([&] {
@@ -241,7 +256,7 @@ TEST_P(run_end_test, ends_the_process_with_exit_code_zero_and_its_files_closed) 
   ASSERT_EQ(differences_from(text_screen_cells), "");
   if (GetParam().paused) {
     ASSERT_TRUE(press({"Pause"}));
-    ASSERT_TRUE(ticks_stopped());
+    ASSERT_TRUE(held_by_pause());
   }
   switch (GetParam().how) {
     case ending::close_button: session_.send_close_request(window_); break;

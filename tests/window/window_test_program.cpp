@@ -7,15 +7,18 @@
 //   <folder>/ticks.log  one "." per pass of the poll (25 a second)
 //   <folder>/exit.log   written as the process exits: "open files N, descriptors closed"
 //                       or "... descriptors open"
+//   <folder>/pause.log  "paused" or "resumed", one line per change of the run's Pause state
 // Keys: p picture screen, t text screen, q quit, z divide by zero, e an error no handler
 // takes.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/statements/errors.hpp"
@@ -128,7 +131,25 @@ void act_on(char key) {
   }
 }
 
+// Notes each change of the run's Pause state, which the program thread cannot tell while
+// it is held. A detached thread: it reads only the run's words, which the end of the
+// process leaves in place.
+void watch_pause(const std::string& log) {
+  bool paused = false;
+  for (;;) {
+    if (rt::program_paused(rt::active_run()) != paused) {
+      paused = !paused;
+      const std::string line = paused ? "paused\n" : "resumed\n";
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (out >= 0 && write(out, line.data(), line.size()) < 0) std::perror("pause.log");
+      if (out >= 0) close(out);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 void test_program() {
+  std::thread(watch_pause, folder + "/pause.log").detach();
   rt::open_file(folder + "/keys.log", keys_file);
   end_statement();
   rt::open_file(folder + "/ticks.log", ticks_file);

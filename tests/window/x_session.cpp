@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -57,15 +56,6 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
 }
 
 }  // namespace
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-}
 
 child_process::child_process(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment,
@@ -132,10 +122,16 @@ std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& 
                                                 std::vector<std::string> environment,
                                                 const std::filesystem::path& error_output) {
   environment.push_back("DISPLAY=" + display_name_);
-  // For builds with the sanitizers: Mesa and the X libraries are not instrumented, and a
-  // run ends by exit() with all its state still in use, which is no leak.
+  // For builds with the sanitizers: Mesa and the X libraries are not instrumented, and
+  // their state at exit() is no leak of ours. The GL driver is preloaded so that it stays
+  // mapped until the leak report names its frames (lsan_suppressions.txt); a library
+  // before the sanitizer's own is then allowed.
   environment.push_back("TSAN_OPTIONS=suppressions=" TSAN_SUPPRESSIONS);
-  environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  environment.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS);
+#if defined(__SANITIZE_ADDRESS__)
+  environment.push_back("LD_PRELOAD=" SOFTWARE_GL_DRIVER);
+  environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
   return std::make_unique<child_process>(arguments, environment, error_output);
 }
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/eventually.hpp"
 #include "tests/support/temporary_folder.hpp"
 
 namespace window_tests {
 
 using namespace std::chrono_literals;
 
-// Polls `done` every 20 ms until it holds or the time is up.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+using test_support::eventually;
 
 // A process started by the test in a process group of its own; at the end the group is
 // killed, by its id, with whatever is left of it.

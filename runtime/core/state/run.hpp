@@ -9,6 +9,8 @@
 // test) makes active before the program thread starts.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 
 #include "clock.hpp"
 #include "error_numbers.hpp"
@@ -29,6 +31,11 @@ struct run_state {
   handler_state handler = handler_state::disarmed;
   rate_state rate;
   rt::host* host = nullptr;  // wired before the program thread starts
+  // Runs on the program thread after each block of a loop that a program runs in blocks,
+  // with the count of blocks done in that loop, before the block's display and check: a
+  // test acts there at the block it chooses, as a key or the close button could. Set
+  // before the loop starts; empty = nothing.
+  std::function<void(std::int64_t blocks_done)> after_block;
 
   runtime_clock& clock() const { return host->clock(); }
 };

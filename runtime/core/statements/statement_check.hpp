@@ -30,6 +30,13 @@ inline bool check_due() { return active_run().signals.event_pending.load(std::me
 // with acquire, as the pass that bumped it is done with the page.
 inline std::uint64_t frames_taken() { return active_run().signals.frames_taken.load(std::memory_order_acquire); }
 
+// After each block of a loop that runs in blocks: the run's after_block hook, when one is
+// set. A block is thousands of items, beside which this test costs nothing.
+inline void note_block_done(std::int64_t blocks_done) {
+  const auto& hook = active_run().after_block;
+  if (hook) hook(blocks_done);
+}
+
 // The end of every program statement: runs end_of_line_check when event_pending is set.
 // A statement is numbered by its source line.
 inline void end_statement(std::source_location where = std::source_location::current()) {
