@@ -34,8 +34,10 @@ inline void mark_page_being_written(display_frame& shown_at) {
 // Runs convert(first, end) over the items first .. end - 1 of 1 .. count in blocks of
 // `block_items`, the first item alone, and show(item) for the last item of a block when
 // its display is due. The per-statement check runs between blocks, after the display:
-// with an event pending (Pause, the end of the run) the display is written first, so that
-// a paused pass shows the item where it stopped. The run's after_block hook runs after
+// with an event pending (Pause, the end of the run) the display of the item just converted
+// is begun, so that the event acts at that display's first statement, as it would in the
+// per-item statements; a pass paused there still shows the display before, since that
+// statement only moves the cursor. The run's after_block hook runs after
 // each block's conversion and before that choice, so that an event it raises acts as one
 // that came during the block.
 template <class convert_items, class show_item>
