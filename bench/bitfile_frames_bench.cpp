@@ -21,8 +21,8 @@
 
 #include "bitfile/bitfile_program.hpp"
 #include "runtime/desktop/frames.hpp"
-#include "runtime/harness/headless_run.hpp"
 #include "runtime/desktop/housekeeping.hpp"
+#include "runtime/harness/headless_run.hpp"
 #include "tests/support/temporary_folder.hpp"
 #include "tests/window/screen_image.hpp"
 

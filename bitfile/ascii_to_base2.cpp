@@ -8,12 +8,12 @@
 #include "bitfile_program.hpp"
 #include "block_pass.hpp"
 #include "nibble_table.hpp"
+#include "runtime/core/state/number_text.hpp"
 #include "runtime/core/statements/char_codes.hpp"
 #include "runtime/core/statements/files.hpp"
 #include "runtime/core/statements/memory_room.hpp"
-#include "runtime/core/state/number_text.hpp"
-#include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "bitfile_program.hpp"
+#include "runtime/core/state/palette.hpp"
 #include "runtime/core/statements/bit_text.hpp"
 #include "runtime/core/statements/errors.hpp"
 #include "runtime/core/statements/files.hpp"
-#include "runtime/core/state/palette.hpp"
 #include "runtime/core/statements/program_statements.hpp"
 #include "screen_items.hpp"
 

@@ -2,10 +2,10 @@
 // error handler.
 
 #include "bitfile_program.hpp"
+#include "runtime/core/state/palette.hpp"
 #include "runtime/core/statements/errors.hpp"
 #include "runtime/core/statements/files.hpp"
 #include "runtime/core/statements/key_reads.hpp"
-#include "runtime/core/state/palette.hpp"
 #include "runtime/core/statements/program_statements.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "runtime/core/statements/sections.hpp"

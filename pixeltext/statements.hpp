@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "pixeltext/screen_texts.hpp"
+#include "runtime/core/state/palette.hpp"
+#include "runtime/core/state/program_string.hpp"
 #include "runtime/core/statements/key_reads.hpp"
 #include "runtime/core/statements/line_input.hpp"
-#include "runtime/core/state/palette.hpp"
 #include "runtime/core/statements/program_statements.hpp"
-#include "runtime/core/state/program_string.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/timing.hpp"

@@ -14,8 +14,8 @@
 #include "pixeltext/screen_texts.hpp"
 #include "runtime/core/statements/char_codes.hpp"
 #include "runtime/core/statements/key_reads.hpp"
-#include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/timing.hpp"
 
 namespace pixeltext {

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "bitfile/bitfile_program.hpp"
+#include "bitfile_run.hpp"
 #include "runtime/core/statements/files.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "tests/support/run_fixture.hpp"
-#include "bitfile_run.hpp"
 #include "tests/support/screen_checks.hpp"
 
 namespace bitfile::testing {

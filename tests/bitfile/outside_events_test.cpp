@@ -10,8 +10,8 @@
 
 #include "bitfile_run.hpp"
 #include "runtime/desktop/platform/close_signals.hpp"
-#include "tests/support/run_in_child.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/run_in_child.hpp"
 
 namespace bitfile::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pixeltext/pixeltext_program.hpp"
-#include "runtime/core/statements/errors.hpp"
 #include "runtime/core/state/glyphs.hpp"
+#include "runtime/core/statements/errors.hpp"
 #include "runtime/harness/headless_run.hpp"
 #include "tests/support/screen_checks.hpp"
 #include "tests/support/temporary_folder.hpp"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "tests/pixeltext/pixeltext_session.hpp"
-#include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace pixeltext_test {
 namespace {

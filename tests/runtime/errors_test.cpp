@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "tests/support/run_fixture.hpp"
 #include "runtime/core/statements/errors.hpp"
 #include "runtime/core/statements/key_reads.hpp"
-#include "runtime/harness/headless_run.hpp"
 #include "runtime/core/statements/statement_check.hpp"
+#include "runtime/harness/headless_run.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "runtime/core/statements/files.hpp"
-#include "runtime/core/statements/statement_check.hpp"
-#include "runtime/harness/headless_run.hpp"
 #include "runtime/core/statements/key_reads.hpp"
 #include "runtime/core/statements/line_input.hpp"
 #include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/timing.hpp"
+#include "runtime/harness/headless_run.hpp"
 #include "tests/support/temporary_folder.hpp"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "runtime/core/state/keyboard_buffer.hpp"
+#include "runtime/core/statements/key_reads.hpp"
 #include "runtime/core/statements/statement_check.hpp"
 #include "runtime/harness/headless_run.hpp"
-#include "runtime/core/statements/key_reads.hpp"
-#include "runtime/core/state/keyboard_buffer.hpp"
 
 namespace {
 

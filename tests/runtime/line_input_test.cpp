@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "runtime/core/statements/statement_check.hpp"
-#include "runtime/harness/headless_run.hpp"
 #include "runtime/core/statements/line_input.hpp"
 #include "runtime/core/statements/screen.hpp"
+#include "runtime/core/statements/statement_check.hpp"
+#include "runtime/harness/headless_run.hpp"
 
 namespace {
 

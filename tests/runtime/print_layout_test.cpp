@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_fixture.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "tests/support/screen_checks.hpp"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/run_fixture.hpp"
 #include "runtime/core/state/glyphs.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "runtime/core/statements/statement_check.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/run_fixture.hpp"
 #include "tests/support/screen_checks.hpp"
 
 namespace {

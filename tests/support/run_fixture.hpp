@@ -2,9 +2,9 @@
 // A fresh run made active for a unit test of the runtime's operations, on a virtual clock
 // with recorded boxes and without a program thread.
 
+#include "runtime/core/state/run.hpp"
 #include "runtime/core/statements/errors.hpp"
 #include "runtime/core/statements/files.hpp"
-#include "runtime/core/state/run.hpp"
 #include "runtime/harness/headless_run.hpp"
 
 namespace rt::testing {

@@ -11,9 +11,9 @@
 #include <bitset>
 
 #include "screen_image.hpp"
-#include "x_session.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/temporary_folder.hpp"
+#include "x_session.hpp"
 
 namespace window_tests {
 namespace {

@@ -13,9 +13,9 @@
 #include "runtime/core/statements/statement_check.hpp"
 #include "runtime/core/statements/timing.hpp"
 #include "runtime/desktop/timer_thread.hpp"
-#include "tests/support/run_fixture.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace rt {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "runtime/core/state/glyphs.hpp"
 #include "screen_image.hpp"
-#include "x_session.hpp"
 #include "tests/support/case_name.hpp"
+#include "x_session.hpp"
 
 namespace window_tests {
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "screen_image.hpp"
-#include "x_session.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/temporary_folder.hpp"
+#include "x_session.hpp"
 
 #include <X11/Xutil.h>
 

@@ -3,8 +3,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
-#include "runtime/core/state/host.hpp"
 #include "display_loss.hpp"
+#include "runtime/core/state/host.hpp"
 
 namespace rt::platform {
 
