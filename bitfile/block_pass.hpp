@@ -37,9 +37,9 @@ inline void mark_page_being_written(display_frame& shown_at) {
 // with an event pending (Pause, the end of the run) the display of the item just converted
 // is begun, so that the event acts at that display's first statement, as it would in the
 // per-item statements; a pass paused there still shows the display before, since that
-// statement only moves the cursor. The run's after_block hook runs after
-// each block's conversion and before that choice, so that an event it raises acts as one
-// that came during the block.
+// statement only moves the cursor. The run's after_block hook runs after each block's
+// conversion and before that choice, so that an event it raises acts as one that came
+// during the block.
 template <class convert_items, class show_item>
 void convert_in_blocks(std::int64_t count, std::int64_t block_items, display_frame& shown_at, convert_items convert,
                        show_item show) {
