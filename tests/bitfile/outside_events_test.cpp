@@ -2,6 +2,7 @@
 // between a check of a name and its open, the signals that end a desktop program, and a
 // machine or a process limit with less memory than a file needs.
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -121,8 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::case_name{});
 
 // The process's address space limited to its present size and `room` more, as a user's
-// limit would; under the sanitizers the present size holds their reservations.
+// limit would; under the sanitizers the present size holds their reservations. glibc gives
+// a thread its own arena at its first allocation, and the program thread's first may come
+// after the limit: the arena's 64 MiB reservation, made or not by where the system places
+// it, would take a chance share of the room. Every thread on the one arena keeps the room
+// as given.
 void limit_address_space_to_present_size_and(std::int64_t room) {
+  mallopt(M_ARENA_MAX, 1);
   long long pages = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr || std::fscanf(statm, "%lld", &pages) != 1) throw std::string("no /proc/self/statm");
