@@ -86,8 +86,7 @@ class window_test : public ::testing::Test {
   // Waits until the run has taken Pause (the program notes it in pause.log).
   bool pause_in_force() {
     return eventually([&] {
-      const std::string log = read_file(folder_ / "pause.log");
-      return log.ends_with("paused\n") && !log.ends_with("resumed\n");
+      return read_file(folder_ / "pause.log").ends_with("paused\n");
     });
   }
 
