@@ -11,9 +11,9 @@
 #include "runtime/core/state/number_text.hpp"
 #include "runtime/core/statements/char_codes.hpp"
 #include "runtime/core/statements/files.hpp"
-#include "runtime/core/statements/memory_room.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/string_room.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {
@@ -38,8 +38,7 @@ section bitfile_program::ascii_to_base2() {
   const std::int64_t length = std::ssize(file_data);
   // The output's length is known before the first byte: holding it in one buffer from the
   // start keeps the pass linear and the memory at the output's own size.
-  rt::require_memory(bits_per_byte * length);
-  output_data.reserve(bits_per_byte * file_data.size());
+  rt::reserve_string(output_data, bits_per_byte * length);
   if (length > 1) {
     bits_of_every_byte bits_of{};
     for (int code = 0; code < 256; ++code) {

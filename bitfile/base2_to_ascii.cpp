@@ -13,9 +13,9 @@
 #include "runtime/core/state/number_text.hpp"
 #include "runtime/core/statements/char_codes.hpp"
 #include "runtime/core/statements/files.hpp"
-#include "runtime/core/statements/memory_room.hpp"
 #include "runtime/core/statements/screen.hpp"
 #include "runtime/core/statements/statement_check.hpp"
+#include "runtime/core/statements/string_room.hpp"
 #include "screen_items.hpp"
 
 namespace bitfile {
@@ -53,8 +53,7 @@ section bitfile_program::base2_to_ascii() {
   const std::int64_t length = std::ssize(file_data);
   // One byte per started group: the output's length is known before the first group.
   const std::int64_t groups = (length + group_length - 1) / group_length;
-  rt::require_memory(groups);
-  output_data.reserve(std::size_t(groups));
+  rt::reserve_string(output_data, groups);
   const auto first_of_group = [](std::int64_t group) { return group_length * (group - 1) + 1; };
   const auto show = [&](std::int64_t group) {
     position = static_cast<std::int32_t>(first_of_group(group));

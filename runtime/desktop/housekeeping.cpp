@@ -42,9 +42,12 @@ void housekeeping::run(runtime_clock& clock) {
 housekeeping::frame_source housekeeping::current_source() const {
   const screen_state& screen = run_.screen;
   constexpr auto relaxed = std::memory_order_relaxed;
-  return {screen.changes.load(relaxed),        screen.mode.load(relaxed),
-          screen.cursor_row.load(relaxed),     screen.cursor_column.load(relaxed),
-          screen.cursor_visible.load(relaxed), blink_on_};
+  return {screen.changes.load(std::memory_order_acquire),  // see screen_state::note_change
+          screen.mode.load(relaxed),
+          screen.cursor_row.load(relaxed),
+          screen.cursor_column.load(relaxed),
+          screen.cursor_visible.load(relaxed),
+          blink_on_};
 }
 
 bool housekeeping::frame_needed(const frame_source& now) const {

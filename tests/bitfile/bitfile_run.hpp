@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bitset>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,16 @@ class bitfile_run : public ::testing::Test {
       if (blocks_done == block) action();
     };
   }
+  // The same at the end of round `round` of making a string's room present (a file's room
+  // before it is read whole, a pass's output's before its first item); every round's end
+  // is kept in last_populate_round.
+  void at_populate_round(std::int64_t round, std::function<void()> action) {
+    harness->state().after_populate_round = [this, round, action = std::move(action)](std::int64_t rounds_done) {
+      last_populate_round = rounds_done;
+      if (rounds_done == round) action();
+    };
+  }
+  std::atomic<std::int64_t> last_populate_round = 0;
   // Pause, pressed while a pass converts its second block: the pass holds there.
   void pause_inside_pass() {
     at_block(2, [this] { rt::pause_program(harness->state()); });

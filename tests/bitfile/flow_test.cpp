@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bitfile_run.hpp"
+#include "runtime/core/state/large_blocks.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -374,33 +375,55 @@ void wait_for_the_shutdown(const rt::run_state& run) {
   test_support::eventually([&run] { return run.signals.exit_requested.load(); }, std::chrono::minutes(1));
 }
 
-// Pause, the close button and Ctrl+Break during a mode-A pass, each acting at the block
-// the pass has reached.
+// Pause, the close button and Ctrl+Break during a mode-A pass, each acting where it comes:
+// at the block the pass has reached, or while its output's room is made present, before
+// the first byte.
 enum class pass_event { pause_then_resume, close_button, ctrl_break };
+enum class pass_moment { second_block, output_populate };
 
 struct pass_event_case {
   const char* name;
   pass_event event;
+  pass_moment moment;
 };
 
-class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {};
+class pass_event_test : public bitfile_run, public ::testing::WithParamInterface<pass_event_case> {
+ protected:
+  void act_at(pass_moment moment, std::function<void()> action) {
+    if (moment == pass_moment::second_block) {
+      at_block(2, std::move(action));
+    } else {
+      at_populate_round(1, std::move(action));
+    }
+  }
+};
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
-  const std::string input = random_bytes(1u << 20, 12);
+  const pass_event_case& at = GetParam();
+  // An output just over 128 MiB: made present in three rounds or more, whatever the
+  // threads, so that a round follows the one where the event comes.
+  const std::size_t input_bytes =
+      at.moment == pass_moment::second_block ? 1u << 20 : 2 * rt::parallel_populate_bytes / 8 + 1;
+  const std::string input = random_bytes(input_bytes, 12);
   write_file("in", input);
   type("ain\r");
   rt::run_state& run = harness->state();
-  switch (GetParam().event) {
+  switch (at.event) {
     case pass_event::pause_then_resume: {
-      pause_inside_pass();
+      act_at(at.moment, [&run] { rt::pause_program(run); });
       type("out\r");
       EXPECT_FALSE(harness->ended());
       EXPECT_EQ(read_file("out"), "");
       EXPECT_LT(program.position, int(input.size())) << "held at the end of the pass, not where Pause came";
-      // The page shows the display of the byte where the pass holds.
-      const int number = std::stoi(row(12).substr(15));
-      EXPECT_LT(number, int(input.size()));
-      EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
+      if (at.moment == pass_moment::second_block) {
+        // The page shows the display of the byte where the pass holds.
+        const int number = std::stoi(row(12).substr(15));
+        EXPECT_LT(number, int(input.size()));
+        EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
+      } else {
+        EXPECT_EQ(program.position, 0) << "the pass began before its output's room was made";
+        EXPECT_EQ(last_populate_round, 1) << "the room was made on after Pause";
+      }
       harness->press_now('b');  // stays in the buffer for the main menu
       rt::resume_program(run);
       wait();
@@ -409,13 +432,13 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
       return;
     }
     case pass_event::close_button:
-      at_block(2, [&run] {
+      act_at(at.moment, [&run] {
         rt::press_close_button(run);
         wait_for_the_shutdown(run);
       });
       break;
     case pass_event::ctrl_break:
-      at_block(2, [&run] {
+      act_at(at.moment, [&run] {
         rt::press_ctrl_break(run);
         wait_for_the_shutdown(run);
       });
@@ -425,13 +448,39 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
   EXPECT_TRUE(harness->ended());
   EXPECT_EQ(read_file("out"), "");
   EXPECT_LT(program.position, int(input.size())) << "stopped at the end of the pass, not where the event came";
+  if (at.moment == pass_moment::output_populate) {
+    EXPECT_EQ(last_populate_round, 1) << "the room was made on";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(events, pass_event_test,
-                         ::testing::Values(pass_event_case{"pause_then_resume", pass_event::pause_then_resume},
-                                           pass_event_case{"close_button", pass_event::close_button},
-                                           pass_event_case{"ctrl_break", pass_event::ctrl_break}),
-                         test_support::case_name{});
+INSTANTIATE_TEST_SUITE_P(
+    events, pass_event_test,
+    ::testing::Values(pass_event_case{"pause_then_resume", pass_event::pause_then_resume, pass_moment::second_block},
+                      pass_event_case{"close_button", pass_event::close_button, pass_moment::second_block},
+                      pass_event_case{"ctrl_break", pass_event::ctrl_break, pass_moment::second_block},
+                      pass_event_case{"pause_then_resume_while_the_output_is_made_present",
+                                      pass_event::pause_then_resume, pass_moment::output_populate},
+                      pass_event_case{"close_button_while_the_output_is_made_present", pass_event::close_button,
+                                      pass_moment::output_populate},
+                      pass_event_case{"ctrl_break_while_the_output_is_made_present", pass_event::ctrl_break,
+                                      pass_moment::output_populate}),
+    test_support::case_name{});
+
+// The close button while the room of a large existing file is made present: the run ends
+// before the file is read, and no new file is asked for.
+TEST_F(flow_test, the_close_button_while_a_large_file_is_made_room_for_ends_the_run_before_the_read) {
+  write_file("in", std::string(2 * rt::parallel_populate_bytes + 1, '1'));  // three rounds or more
+  rt::run_state& run = harness->state();
+  at_populate_round(1, [&run] {
+    rt::press_close_button(run);
+    wait_for_the_shutdown(run);
+  });
+  type("bin\r");
+  EXPECT_TRUE(harness->ended());
+  EXPECT_EQ(last_populate_round, 1) << "the room was made on";
+  EXPECT_TRUE(program.file_data.empty());
+  EXPECT_TRUE(harness->boxes().shown.empty());
+}
 
 TEST_F(flow_test, after_the_restart_the_screen_is_as_at_the_start_and_every_variable_empty) {
   const std::string start = dump();

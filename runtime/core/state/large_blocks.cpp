@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <new>
 
-#include "parallel_populate.hpp"
-
 namespace rt {
 
 namespace {
@@ -33,14 +31,6 @@ void* allocate_large_block(std::size_t bytes) {
   // Only a request: a system without transparent huge pages refuses it, and the block
   // then works with small pages.
   madvise(block, length, MADV_HUGEPAGE);
-  if (length >= parallel_populate_bytes) {
-    try {
-      populate_in_parallel(block, length);
-    } catch (const std::bad_alloc&) {
-      munmap(block, length);
-      throw;
-    }
-  }
   return block;
 }
 

@@ -5,7 +5,8 @@
 // converting it, and a huge page is touched once for 512 of them. Smaller blocks come from
 // the ordinary heap. Where the system makes no huge pages the blocks still work, only
 // their first touch is slower. The largest blocks are made present from several threads
-// before they are handed out (parallel_populate.hpp).
+// before their first use (parallel_populate.hpp): a program string's room is made so by
+// reserve_string.
 
 #include <cstddef>
 #include <memory>
@@ -16,16 +17,16 @@ namespace rt {
 inline constexpr std::size_t large_block_bytes = std::size_t{4} << 20;
 // The huge page size of x86-64; large blocks are aligned to it and rounded up to it.
 inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
-// Blocks of at least this many bytes are populated in parallel before they are handed
-// out. Measured on this machine on cold memory (fresh processes 5 s apart, under the load
+// Blocks of at least this many bytes are populated in parallel before their first use.
+// Measured on this machine on cold memory (fresh processes 5 s apart, under the load
 // of other builds), a block mapped and then written whole, from one thread / after eight
 // populated it: 32 MiB 0.04-0.07 s / 0.06-0.29 s, 64 MiB 0.43-0.76 s / 0.32-0.63 s,
 // 128 MiB 1.1-3.3 s / 0.12-0.80 s, 256 MiB 2.7-3.5 s / 0.76-1.5 s. Below 64 MiB one
 // thread did as well or better.
 inline constexpr std::size_t parallel_populate_bytes = std::size_t{64} << 20;
 
-// A large block of `bytes` bytes, or std::bad_alloc when the system has no memory for it.
-// Every page of a block of parallel_populate_bytes or more is present when it returns.
+// A fresh large block of `bytes` bytes, all zero and none of it present yet, or
+// std::bad_alloc when the system has no memory for it.
 void* allocate_large_block(std::size_t bytes);
 // Gives back a block from allocate_large_block with the same `bytes`.
 void release_large_block(void* block, std::size_t bytes) noexcept;

@@ -53,8 +53,11 @@ struct screen_state {
   std::atomic<std::uint64_t> changes{0};
   // The program thread is the only writer, so a plain load and store do: a locked
   // read-modify-write on every printed text and plotted pixel would cost more than the
-  // change itself.
-  void note_change() { changes.store(changes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  // change itself. The store releases the change's writes, and the frame producer reads
+  // the count with acquire before it copies the page: a frame that records a count then
+  // holds every change up to it, even on a weakly ordered CPU, so a later comparison
+  // with that count never skips a redraw that a change still needs.
+  void note_change() { changes.store(changes.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
   screen_state();  // the start-up text screen: blank cells in 7 on 0, cursor hidden
   int rows() const { return mode.load(std::memory_order_relaxed) == text_screen ? 25 : 30; }

@@ -3,17 +3,23 @@
 // memory that the machine has handed back to its host is dear, and one thread pays it
 // alone for the whole block; a few threads, each taking its next piece from a shared
 // counter, pay it side by side. The threads touch nothing but the block.
+//
+// The work goes in rounds of one piece per thread, and the calling thread alone runs
+// between rounds what the caller gives: the run's per-statement check, so that Pause and
+// the end of the run act within a round's work even while gigabytes are made present.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
 namespace rt {
 
 // Pieces handed out to the threads one at a time. The kernel holds the process's memory
-// map for each populate call, so a piece must be long enough for that to be rare, and
-// short enough that the threads end together.
-inline constexpr std::size_t populate_piece_bytes = std::size_t{16} << 20;
+// map for each populate call, so a piece must be long enough for that to be rare; a round
+// of one piece per thread must stay near 50 ms of work on cold memory (eight threads
+// populate about 2 GiB a second there).
+inline constexpr std::size_t populate_piece_bytes = std::size_t{8} << 20;
 // The most threads that populate one block, the calling one included.
 inline constexpr unsigned most_populate_threads = 8;
 
@@ -29,14 +35,21 @@ struct populate_calls {
   std::function<std::thread(std::function<void()> work)> start_helper;
 };
 
-// The kernel's populate call where it has one, and as many helpers as the hardware runs
-// beside the calling thread, up to most_populate_threads in all.
+// The kernel's populate call where it has one, and as many helpers as the CPUs that the
+// process may run on allow beside the calling thread, up to most_populate_threads in all.
 populate_calls system_populate_calls();
+
+// Runs on the calling thread after each round but the last, with the count of rounds
+// done. It may hold the thread, while the helpers wait without working, or throw: the
+// helpers then end, and the exception leaves populate_in_parallel.
+using between_populate_rounds = std::function<void(std::int64_t rounds_done)>;
 
 // Makes every page of the fresh, all-zero block [block, block + bytes) present, and
 // returns when every thread has ended. A helper that cannot be started leaves its pieces
 // to the others. std::bad_alloc when there is no memory for the block; its pages are then
-// only partly present, and the caller gives the block back.
-void populate_in_parallel(void* block, std::size_t bytes, const populate_calls& calls = system_populate_calls());
+// only partly present, and the caller gives the block back, as it does when
+// `between_rounds` throws.
+void populate_in_parallel(void* block, std::size_t bytes, const between_populate_rounds& between_rounds = {},
+                          const populate_calls& calls = system_populate_calls());
 
 }  // namespace rt

@@ -11,7 +11,7 @@
 #include "files.hpp"
 #include "key_reads.hpp"
 #include "line_input.hpp"
-#include "memory_room.hpp"
+#include "string_room.hpp"
 #include "runtime/core/state/palette.hpp"
 #include "runtime/core/state/program_string.hpp"
 #include "runtime/core/state/run.hpp"
@@ -82,12 +82,12 @@ inline void open_file_to_read(std::string_view name, std::int16_t& number,
 }
 
 // Reads the whole of the open file `number` into `target` and closes every file; the
-// room for it is asked for first.
+// room for it is made first, and filled with blanks that the read then overwrites.
 inline void read_whole_file(std::int16_t number, program_string& target, source_line line = source_line::current()) {
-  constexpr int blank_code = 32;
-  require_memory(file_length(number));
+  constexpr char blank = ' ';
+  reserve_string(target, file_length(number), line);
   end_statement(line);
-  assign_string(target, repeat_char_string(file_length(number), blank_code));
+  target.append(std::size_t(file_length(number)), blank);
   end_statement(line);
   get_string_from_file(number, target);
   end_statement(line);
