@@ -68,16 +68,16 @@ class bitfile_run : public ::testing::Test {
       if (blocks_done == block) action();
     };
   }
-  // The same at the end of round `round` of making a string's room present (a file's room
-  // before it is read whole, a pass's output's before its first item); every round's end
-  // is kept in last_populate_round.
-  void at_populate_round(std::int64_t round, std::function<void()> action) {
-    harness->state().after_populate_round = [this, round, action = std::move(action)](std::int64_t rounds_done) {
-      last_populate_round = rounds_done;
-      if (rounds_done == round) action();
+  // The same when the program thread has made `piece` pieces of a string's room present (a
+  // file's room before it is read whole, a pass's output's before its first item); the
+  // count after its latest piece is kept in last_populate_piece.
+  void at_populate_piece(std::int64_t piece, std::function<void()> action) {
+    harness->state().after_populate_piece = [this, piece, action = std::move(action)](std::int64_t pieces_done) {
+      last_populate_piece = pieces_done;
+      if (pieces_done == piece) action();
     };
   }
-  std::atomic<std::int64_t> last_populate_round = 0;
+  std::atomic<std::int64_t> last_populate_piece = 0;
   // Pause, pressed while a pass converts its second block: the pass holds there.
   void pause_inside_pass() {
     at_block(2, [this] { rt::pause_program(harness->state()); });

@@ -393,17 +393,17 @@ class pass_event_test : public bitfile_run, public ::testing::WithParamInterface
     if (moment == pass_moment::second_block) {
       at_block(2, std::move(action));
     } else {
-      at_populate_round(1, std::move(action));
+      at_populate_piece(1, std::move(action));
     }
   }
 };
 
 TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_an_empty_file) {
   const pass_event_case& at = GetParam();
-  // An output just over 128 MiB: made present in three rounds or more, whatever the
-  // threads, so that a round follows the one where the event comes.
+  // An output of 128 MiB, of which the program thread makes present more than one piece
+  // when nothing stops it.
   const std::size_t input_bytes =
-      at.moment == pass_moment::second_block ? 1u << 20 : 2 * rt::parallel_populate_bytes / 8 + 1;
+      at.moment == pass_moment::second_block ? 1u << 20 : 2 * rt::parallel_populate_bytes / 8;
   const std::string input = random_bytes(input_bytes, 12);
   write_file("in", input);
   type("ain\r");
@@ -422,7 +422,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
         EXPECT_EQ(row(14), padded_row("Decimal Value: " + std::to_string(std::uint8_t(input[number - 1])))) << dump();
       } else {
         EXPECT_EQ(program.position, 0) << "the pass began before its output's room was made";
-        EXPECT_EQ(last_populate_round, 1) << "the room was made on after Pause";
+        EXPECT_EQ(last_populate_piece, 1) << "the room was made on after Pause";
       }
       harness->press_now('b');  // stays in the buffer for the main menu
       rt::resume_program(run);
@@ -449,7 +449,7 @@ TEST_P(pass_event_test, acts_during_a_pass_and_a_pass_that_ends_the_run_leaves_a
   EXPECT_EQ(read_file("out"), "");
   EXPECT_LT(program.position, int(input.size())) << "stopped at the end of the pass, not where the event came";
   if (at.moment == pass_moment::output_populate) {
-    EXPECT_EQ(last_populate_round, 1) << "the room was made on";
+    EXPECT_EQ(last_populate_piece, 1) << "the room was made on";
   }
 }
 
@@ -469,15 +469,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The close button while the room of a large existing file is made present: the run ends
 // before the file is read, and no new file is asked for.
 TEST_F(flow_test, the_close_button_while_a_large_file_is_made_room_for_ends_the_run_before_the_read) {
-  write_file("in", std::string(2 * rt::parallel_populate_bytes + 1, '1'));  // three rounds or more
+  write_file("in", std::string(2 * rt::parallel_populate_bytes, '1'));
   rt::run_state& run = harness->state();
-  at_populate_round(1, [&run] {
+  at_populate_piece(1, [&run] {
     rt::press_close_button(run);
     wait_for_the_shutdown(run);
   });
   type("bin\r");
   EXPECT_TRUE(harness->ended());
-  EXPECT_EQ(last_populate_round, 1) << "the room was made on";
+  EXPECT_EQ(last_populate_piece, 1) << "the room was made on";
   EXPECT_TRUE(program.file_data.empty());
   EXPECT_TRUE(harness->boxes().shown.empty());
 }

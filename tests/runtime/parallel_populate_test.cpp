@@ -1,7 +1,7 @@
 // Populating a fresh block from several threads: every page present afterwards, whatever
 // the kernel answers and however many helpers start, or std::bad_alloc when a piece finds
-// no memory; every helper has ended either way. The work goes in rounds, and what runs
-// between them finds no work under way and can stop the rest.
+// no memory; every helper has ended either way. The check between pieces holds the
+// helpers while an event is due, and can stop the work.
 
 #include "runtime/core/state/parallel_populate.hpp"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
 #include <new>
@@ -26,7 +27,7 @@ using test_support::absent_pages;
 using test_support::PrintTo;
 
 // Three pieces, the last one short.
-constexpr std::size_t block_bytes = 2 * rt::populate_piece_bytes + rt::huge_page_bytes;
+constexpr std::size_t block_bytes = 2 * rt::populate_piece_bytes + rt::populate_piece_bytes / 2;
 constexpr std::size_t piece_count = 3;
 
 struct populate_case {
@@ -97,78 +98,99 @@ const populate_case populate_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(cases, populate_test, testing::ValuesIn(populate_cases), test_support::case_name());
 
-// Seven pieces in rounds of one piece per thread that runs; the check after a round sees
-// every piece of it done and none of the next begun, and a check that throws ends the work.
-struct round_case {
+// The check between pieces: after every piece of the calling thread; while it runs with an
+// event due, a helper begins at most the piece it had already taken up, and afterwards
+// the work goes on; a check that throws ends the work with every helper ended.
+constexpr int pieces_in_check_test = 40;
+
+struct check_case {
   const char* name;
   unsigned helper_threads;
-  int helpers_that_start;
-  std::vector<int> pieces_done_at_checks;
-  int throwing_check;  // 1-based; 0 for none
+  bool event_due_at_first_check;  // the first check then holds for a while
+  bool first_check_throws;
 };
 
-class populate_rounds_test : public testing::TestWithParam<round_case> {};
+class populate_check_test : public testing::TestWithParam<check_case> {};
 
 struct check_stopped_the_work {};
 
-TEST_P(populate_rounds_test, a_check_between_rounds_finds_every_piece_of_the_round_done_and_none_of_the_next) {
-  const round_case& test_case = GetParam();
-  constexpr std::size_t bytes = 7 * rt::populate_piece_bytes;
+TEST_P(populate_check_test, runs_after_every_own_piece_and_holds_the_helpers_while_an_event_is_due) {
+  const check_case& test_case = GetParam();
+  constexpr std::size_t bytes = pieces_in_check_test * rt::populate_piece_bytes;
   void* block = rt::allocate_large_block(bytes);  // mapped, never touched: the calls below only count
-  std::atomic<int> pieces_done = 0, started_helpers = 0, ended_helpers = 0;
+  std::atomic<int> pieces_begun = 0, started_helpers = 0, ended_helpers = 0;
+  // The helpers begin only once the calling thread has taken its first piece, however the
+  // system runs the threads, so that the calling thread has pieces of its own.
+  const std::thread::id calling_thread = std::this_thread::get_id();
+  std::atomic<bool> calling_thread_began = false;
   const rt::populate_calls calls{[&](void*, std::size_t) {
-                                   ++pieces_done;
+                                   if (std::this_thread::get_id() == calling_thread) {
+                                     calling_thread_began = true;
+                                     calling_thread_began.notify_all();
+                                   } else {
+                                     calling_thread_began.wait(false);
+                                   }
+                                   ++pieces_begun;
                                    return 0;
                                  },
                                  test_case.helper_threads, [&](std::function<void()> work) {
-                                   if (started_helpers >= test_case.helpers_that_start) {
-                                     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-                                   }
                                    ++started_helpers;
                                    return std::thread([&ended_helpers, work = std::move(work)] {
                                      work();
                                      ++ended_helpers;
                                    });
                                  }};
-  std::vector<int> pieces_done_at_checks;
-  std::vector<std::int64_t> rounds_at_checks;
+  std::atomic<bool> event_due = false;
+  std::vector<std::int64_t> own_counts;
+  int begun_while_held = 0;
+  const rt::populate_check check{[&] { return event_due.load(); },
+                                 [&](std::int64_t own_pieces_done) {
+                                   own_counts.push_back(own_pieces_done);
+                                   if (own_counts.size() == 1 && test_case.event_due_at_first_check) {
+                                     event_due = true;
+                                     const int begun = pieces_begun;
+                                     // Time enough for free helpers to do every piece left.
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     begun_while_held = pieces_begun - begun;
+                                     event_due = false;
+                                   }
+                                   if (test_case.first_check_throws) throw check_stopped_the_work{};
+                                 }};
   bool stopped = false;
   try {
-    rt::populate_in_parallel(
-        block, bytes,
-        [&](std::int64_t rounds_done) {
-          rounds_at_checks.push_back(rounds_done);
-          pieces_done_at_checks.push_back(pieces_done.load());
-          // As a paused check holds: nothing more is done meanwhile.
-          for (int look = 0; look < 100; ++look) std::this_thread::yield();
-          EXPECT_EQ(pieces_done.load(), pieces_done_at_checks.back()) << "work while the check held";
-          if (int(rounds_done) == test_case.throwing_check) throw check_stopped_the_work{};
-        },
-        calls);
+    rt::populate_in_parallel(block, bytes, check, calls);
   } catch (const check_stopped_the_work&) {
     stopped = true;
   }
-  EXPECT_EQ(pieces_done_at_checks, test_case.pieces_done_at_checks);
-  for (std::size_t at = 0; at < rounds_at_checks.size(); ++at) EXPECT_EQ(rounds_at_checks[at], std::int64_t(at) + 1);
-  EXPECT_EQ(stopped, test_case.throwing_check != 0);
-  EXPECT_EQ(pieces_done.load(), stopped ? pieces_done_at_checks.back() : 7) << "work after the last check";
+  EXPECT_EQ(stopped, test_case.first_check_throws);
   EXPECT_EQ(ended_helpers.load(), started_helpers.load());
+  EXPECT_LE(begun_while_held, int(test_case.helper_threads)) << "helpers worked while the check held";
+  ASSERT_FALSE(own_counts.empty());
+  for (std::size_t at = 0; at < own_counts.size(); ++at) EXPECT_EQ(own_counts[at], std::int64_t(at) + 1);
+  if (stopped) {
+    EXPECT_EQ(own_counts.size(), 1u) << "the calling thread went on after the check threw";
+  } else {
+    EXPECT_EQ(pieces_begun.load(), pieces_in_check_test);
+    if (test_case.helper_threads == 0) {
+      EXPECT_EQ(own_counts.size(), std::size_t(pieces_in_check_test));
+    }
+  }
   rt::release_large_block(block, bytes);
 }
 
-const round_case round_cases[] = {
-    {"three_threads_in_rounds_of_three", 2, 2, {3, 6}, 0},
-    {"the_calling_thread_alone_in_rounds_of_one", 0, 0, {1, 2, 3, 4, 5, 6}, 0},
-    {"rounds_as_large_as_the_threads_that_started", 7, 1, {2, 4, 6}, 0},
-    {"a_check_that_throws_ends_the_work", 2, 2, {3}, 1},
-    {"a_later_check_that_throws", 0, 0, {1, 2, 3}, 3},
+const check_case check_cases[] = {
+    {"eight_threads", 7, false, false},
+    {"the_calling_thread_alone", 0, false, false},
+    {"an_event_due_holds_the_helpers_until_the_check_has_run", 7, true, false},
+    {"a_check_that_throws_ends_the_work", 7, false, true},
+    {"a_check_that_throws_with_an_event_due", 7, true, true},
 };
-INSTANTIATE_TEST_SUITE_P(cases, populate_rounds_test, testing::ValuesIn(round_cases), test_support::case_name());
+INSTANTIATE_TEST_SUITE_P(cases, populate_check_test, testing::ValuesIn(check_cases), test_support::case_name());
 
 TEST(parallel_populate, an_empty_block_asks_nothing) {
   const rt::populate_calls calls{[](void*, std::size_t) { return ENOMEM; }, 7,
                                  [](std::function<void()>) -> std::thread { throw std::bad_alloc(); }};
-  EXPECT_NO_THROW(rt::populate_in_parallel(nullptr, 0, [](std::int64_t) { FAIL(); }, calls));
+  EXPECT_NO_THROW(rt::populate_in_parallel(nullptr, 0, {nullptr, [](std::int64_t) { FAIL(); }}, calls));
 }
 
 }  // namespace

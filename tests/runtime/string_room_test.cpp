@@ -32,15 +32,15 @@ TEST_F(string_room_test, a_room_comes_empty_and_present_from_the_populate_size_o
   }
 }
 
-TEST_F(string_room_test, a_run_that_ends_between_rounds_stops_there_and_gets_the_room_back) {
-  std::int64_t rounds_seen = 0;
-  run.after_populate_round = [&](std::int64_t rounds_done) {
-    rounds_seen = rounds_done;
+TEST_F(string_room_test, a_run_that_ends_between_pieces_stops_there_and_gets_the_room_back) {
+  std::int64_t pieces_seen = 0;
+  run.after_populate_piece = [&](std::int64_t pieces_done) {
+    pieces_seen = pieces_done;
     rt::request_exit(run);
   };
   rt::program_string text;
   EXPECT_THROW(rt::reserve_string(text, std::int64_t(4) * rt::parallel_populate_bytes), rt::run_ending);
-  EXPECT_EQ(rounds_seen, 1);
+  EXPECT_EQ(pieces_seen, 1);
   EXPECT_LT(text.capacity(), rt::large_block_bytes);
 }
 

@@ -52,62 +52,60 @@ bool populate_piece(const populate_calls& calls, char* start, std::size_t length
   }
 }
 
-// The pieces of one block, handed out to whichever thread asks next, round by round.
+// The pieces of one block, handed out to whichever thread asks next.
 struct populate_work {
   char* block;
   std::size_t bytes;
+  const populate_check& check;
   const populate_calls& calls;
   std::atomic<std::size_t> next_piece{0};
-  // The pieces below it may be taken: the end of the round under way.
-  std::atomic<std::size_t> round_end{0};
-  // Bumped when a round opens, and when the helpers must end; the helpers wait on it. The
-  // first round opens only once every helper is made: making a thread changes the memory
-  // map, and would wait behind every populate call already running.
-  std::atomic<unsigned> round_opened{0};
-  std::atomic<bool> ending{false};
-  std::atomic<std::size_t> pieces_done{0};
   std::atomic<bool> out_of_memory{false};
+  // Set by the calling thread while it runs the check.
+  std::atomic<bool> checking{false};
+  std::atomic<bool> ending{false};
+  // Bumped after each check that ran, and when the helpers must end; waiting helpers
+  // wait on it. Until the helpers are all made, checking holds them: making a thread
+  // changes the memory map, and would wait behind every populate call already running.
+  std::atomic<unsigned> wake_ups{0};
 
-  // Takes pieces until none below `end` is left. After a failure the pieces still taken
-  // are only counted, so that the round ends at once.
-  void work_round(std::size_t end) {
-    for (;;) {
-      std::size_t piece = next_piece.load(std::memory_order_relaxed);
-      do {
-        if (piece >= end || ending.load()) return;
-      } while (!next_piece.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed));
-      const std::size_t start = piece * populate_piece_bytes;
-      if (!out_of_memory.load(std::memory_order_relaxed) &&
-          !populate_piece(calls, block + start, std::min(populate_piece_bytes, bytes - start))) {
-        out_of_memory.store(true, std::memory_order_relaxed);
-      }
-      if (pieces_done.fetch_add(1, std::memory_order_release) + 1 == end) pieces_done.notify_one();
+  // Takes the next piece and makes it present; false when none is left or memory ran out.
+  bool populate_next() {
+    if (out_of_memory.load(std::memory_order_relaxed)) return false;
+    const std::size_t start = next_piece.fetch_add(1, std::memory_order_relaxed) * populate_piece_bytes;
+    if (start >= bytes) return false;
+    if (!populate_piece(calls, block + start, std::min(populate_piece_bytes, bytes - start))) {
+      out_of_memory.store(true, std::memory_order_relaxed);
+      return false;
     }
+    return true;
   }
+
+  // The event is read before `checking`: the check clears the event only once checking
+  // is set, so a helper that finds neither comes after the check.
+  bool helpers_must_wait() const { return (check.due && check.due()) || checking.load(); }
 
   void help() {
-    for (unsigned seen = 0;;) {
-      round_opened.wait(seen);
-      seen = round_opened.load();
+    for (;;) {
+      const unsigned seen = wake_ups.load();
       if (ending.load()) return;
-      work_round(round_end.load());
+      if (helpers_must_wait()) {
+        wake_ups.wait(seen);
+      } else if (!populate_next()) {
+        return;
+      }
     }
   }
 
-  void open_round(std::size_t end) {
-    round_end.store(end);
-    round_opened.fetch_add(1);
-    round_opened.notify_all();
+  void run_check(std::int64_t own_pieces_done) {
+    checking.store(true);
+    check.run(own_pieces_done);
+    wake_helpers();
   }
 
-  void wait_for_round(std::size_t end) {
-    for (std::size_t done; (done = pieces_done.load(std::memory_order_acquire)) < end;) pieces_done.wait(done);
-  }
-
-  void end_helpers() {
-    ending.store(true);
-    round_opened.fetch_add(1);
-    round_opened.notify_all();
+  void wake_helpers() {
+    checking.store(false);
+    wake_ups.fetch_add(1);
+    wake_ups.notify_all();
   }
 };
 
@@ -115,6 +113,7 @@ struct populate_work {
 class populate_helpers {
  public:
   populate_helpers(populate_work& work, std::size_t count) : work_(work) {
+    work.checking.store(true);
     for (; made_ < count; ++made_) {
       try {
         threads_[made_] = work.calls.start_helper([&work] { work.help(); });
@@ -124,15 +123,15 @@ class populate_helpers {
         break;
       }
     }
+    work.wake_helpers();
   }
   ~populate_helpers() {
-    work_.end_helpers();
+    work_.ending.store(true);
+    work_.wake_helpers();
     for (std::size_t at = 0; at < made_; ++at) threads_[at].join();
   }
   populate_helpers(const populate_helpers&) = delete;
   populate_helpers& operator=(const populate_helpers&) = delete;
-
-  std::size_t count() const { return made_; }
 
  private:
   populate_work& work_;
@@ -147,22 +146,18 @@ populate_calls system_populate_calls() {
           [](std::function<void()> work) { return std::thread(std::move(work)); }};
 }
 
-void populate_in_parallel(void* block, std::size_t bytes, const between_populate_rounds& between_rounds,
-                          const populate_calls& calls) {
+void populate_in_parallel(void* block, std::size_t bytes, const populate_check& check, const populate_calls& calls) {
   if (bytes == 0) return;
-  populate_work work{static_cast<char*>(block), bytes, calls};
+  populate_work work{static_cast<char*>(block), bytes, check, calls};
   const std::size_t pieces = (bytes + populate_piece_bytes - 1) / populate_piece_bytes;
   // No more helpers than pieces beside the calling thread's own.
-  const populate_helpers helpers(
-      work, std::min({std::size_t{calls.helper_threads}, std::size_t{most_populate_threads - 1}, pieces - 1}));
-  const std::size_t round_pieces = helpers.count() + 1;
-  for (std::int64_t rounds_done = 0;;) {
-    const std::size_t end = std::min(work.round_end.load() + round_pieces, pieces);
-    work.open_round(end);
-    work.work_round(end);
-    work.wait_for_round(end);
-    if (work.out_of_memory.load() || end == pieces) break;
-    if (between_rounds) between_rounds(++rounds_done);
+  const std::size_t helper_count =
+      std::min({std::size_t{calls.helper_threads}, std::size_t{most_populate_threads - 1}, pieces - 1});
+  {
+    const populate_helpers helpers(work, helper_count);
+    for (std::int64_t own_pieces_done = 1; work.populate_next(); ++own_pieces_done) {
+      if (check.run) work.run_check(own_pieces_done);
+    }
   }
   if (work.out_of_memory.load()) throw std::bad_alloc();
 }

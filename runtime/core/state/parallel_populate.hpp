@@ -4,9 +4,12 @@
 // alone for the whole block; a few threads, each taking its next piece from a shared
 // counter, pay it side by side. The threads touch nothing but the block.
 //
-// The work goes in rounds of one piece per thread, and the calling thread alone runs
-// between rounds what the caller gives: the run's per-statement check, so that Pause and
-// the end of the run act within a round's work even while gigabytes are made present.
+// The calling thread works too, and between its pieces it alone runs the check that the
+// caller gives (the run's per-statement check), so that Pause and the end of the run act
+// within a piece's work even while gigabytes are made present. While the check has
+// something to do and while it runs, the helpers take no piece; otherwise they never wait
+// for each other, since on a busy machine every wait for a thread the system holds back
+// costs the whole pace.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +18,10 @@
 
 namespace rt {
 
-// Pieces handed out to the threads one at a time. The kernel holds the process's memory
-// map for each populate call, so a piece must be long enough for that to be rare; a round
-// of one piece per thread must stay near 50 ms of work on cold memory (eight threads
-// populate about 2 GiB a second there).
-inline constexpr std::size_t populate_piece_bytes = std::size_t{8} << 20;
+// Pieces handed out to the threads one at a time: long enough that the populate calls,
+// which hold the process's memory map, are rare; short enough that a check waits for at
+// most a few milliseconds of one thread's work on cold memory.
+inline constexpr std::size_t populate_piece_bytes = std::size_t{4} << 20;
 // The most threads that populate one block, the calling one included.
 inline constexpr unsigned most_populate_threads = 8;
 
@@ -39,17 +41,23 @@ struct populate_calls {
 // process may run on allow beside the calling thread, up to most_populate_threads in all.
 populate_calls system_populate_calls();
 
-// Runs on the calling thread after each round but the last, with the count of rounds
-// done. It may hold the thread, while the helpers wait without working, or throw: the
-// helpers then end, and the exception leaves populate_in_parallel.
-using between_populate_rounds = std::function<void(std::int64_t rounds_done)>;
+// The check between pieces.
+struct populate_check {
+  // True when the check has something to do (an event waits for it): the helpers then
+  // take no piece until it has run. Read before every piece; empty = never.
+  std::function<bool()> due;
+  // Runs on the calling thread after each piece it has made present, with the count of
+  // those pieces. It may hold the thread, while the helpers wait without working, or
+  // throw: the helpers then end, and the exception leaves populate_in_parallel.
+  std::function<void(std::int64_t own_pieces_done)> run;
+};
 
 // Makes every page of the fresh, all-zero block [block, block + bytes) present, and
 // returns when every thread has ended. A helper that cannot be started leaves its pieces
 // to the others. std::bad_alloc when there is no memory for the block; its pages are then
-// only partly present, and the caller gives the block back, as it does when
-// `between_rounds` throws.
-void populate_in_parallel(void* block, std::size_t bytes, const between_populate_rounds& between_rounds = {},
+// only partly present, and the caller gives the block back, as it does when the check
+// throws.
+void populate_in_parallel(void* block, std::size_t bytes, const populate_check& check = {},
                           const populate_calls& calls = system_populate_calls());
 
 }  // namespace rt

@@ -36,9 +36,10 @@ struct run_state {
   // test acts there at the block it chooses, as a key or the close button could. Set
   // before the loop starts; empty = nothing.
   std::function<void(std::int64_t blocks_done)> after_block;
-  // The same for each round of making a string's room present (reserve_string), with the
-  // count of rounds done, before that round's check.
-  std::function<void(std::int64_t rounds_done)> after_populate_round;
+  // The same while a string's room is made present (reserve_string): after each piece that
+  // the program thread made present itself, with the count of those pieces, before the
+  // check that follows it.
+  std::function<void(std::int64_t pieces_done)> after_populate_piece;
 
   runtime_clock& clock() const { return host->clock(); }
 };

@@ -37,11 +37,11 @@ inline void note_block_done(std::int64_t blocks_done) {
   if (hook) hook(blocks_done);
 }
 
-// After each round of making a string's room present: the run's after_populate_round hook,
-// when one is set.
-inline void note_populate_round(std::int64_t rounds_done) {
-  const auto& hook = active_run().after_populate_round;
-  if (hook) hook(rounds_done);
+// After each piece of a string's room that the program thread made present: the run's
+// after_populate_piece hook, when one is set.
+inline void note_populate_piece(std::int64_t pieces_done) {
+  const auto& hook = active_run().after_populate_piece;
+  if (hook) hook(pieces_done);
 }
 
 // The end of every program statement: runs end_of_line_check when event_pending is set.

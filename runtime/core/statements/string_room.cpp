@@ -16,10 +16,11 @@ void reserve_string(program_string& target, std::int64_t bytes, std::source_loca
   if (target.capacity() < parallel_populate_bytes) return;
   try {
     // A large string's bytes start at its block's start, which the populate needs aligned.
-    populate_in_parallel(target.data(), target.capacity(), [line](std::int64_t rounds_done) {
-      note_populate_round(rounds_done);
-      end_statement(line);
-    });
+    const populate_check check{check_due, [line](std::int64_t pieces_done) {
+                                 note_populate_piece(pieces_done);
+                                 end_statement(line);
+                               }};
+    populate_in_parallel(target.data(), target.capacity(), check);
   } catch (...) {
     free_string(target);
     throw;
