@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "errors.hpp"
+#include "runtime/core/state/memory_cgroup.hpp"
 
 namespace rt {
 
@@ -59,7 +60,7 @@ std::int64_t process_room() {
 
 bool memory_can_hold(std::int64_t bytes) {
   if (bytes <= 0) return true;
-  return bytes <= std::min(machine_room(), process_room());
+  return bytes <= std::min({machine_room(), process_room(), memory_cgroup_room()});
 }
 
 void require_memory(std::int64_t bytes) {
