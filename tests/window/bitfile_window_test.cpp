@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "program_screens.hpp"
 #include "screen_image.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/temporary_folder.hpp"
@@ -19,27 +20,7 @@ namespace window_tests {
 namespace {
 
 using test_support::PrintTo;
-
-const std::vector<expected_cells> main_menu_cells = {
-    {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9, 0},
-    {3, 1, "<A>", 14, 0},
-    {3, 4, "SCII to Base-2 File OR ", 2, 0},
-    {3, 27, "<B>", 14, 0},
-    {3, 30, "ase-2 to ASCII File: ", 2, 0},
-    {24, 30, "Hit <Enter> to Quit", 15, 0},
-    {2, 1, std::string(80, ' '), -1, 0},
-    {3, 52, std::string(29, ' '), -1, 0},  // the cursor blinks in column 51
-    {6, 1, std::string(80, ' '), -1, 0},   // no prompt of an earlier pass
-    {9, 1, std::string(80, ' '), -1, 0},
-    {25, 1, std::string(80, ' '), -1, 0},
-};
-const std::vector<expected_cells> existing_file_prompt_cells = {
-    {6, 1, "EXISTING FileName [d][\\path\\]FileName: ", 2, 0},
-    {24, 1, std::string(80, ' '), -1, 0},
-};
-const std::vector<expected_cells> new_file_prompt_cells = {
-    {9, 1, "NEW FileName [d][\\path\\]FileName: ", 2, 0},
-};
+using namespace bitfile_screen;
 
 // Each byte as its eight bits, the most significant first.
 std::string base2_of(const std::string& bytes) {
