@@ -1,6 +1,7 @@
 // bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
-// a Base-2 file and back by typing, and the close button at the file prompts. Each test
-// starts its own X server and runs its own copy of the executable.
+// a Base-2 file and back by typing, the close button at the file prompts, and a start with
+// no X server. Each test with a window starts its own X server and runs its own copy of the
+// executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
@@ -169,6 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(pass_end_case{"display_lost", outside_end::display_lost, 1, true},
                       pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
     test_support::case_name{});
+
+// With no X server the run ends before any window, and the one line it leaves on standard
+// error says which program could not start.
+TEST(bitfile_without_display, ends_with_exit_code_one_and_names_the_program_on_standard_error) {
+  test_support::temporary_folder folder;
+  child_process run({BITFILE_EXECUTABLE}, {"DISPLAY="}, folder / "stderr");
+  EXPECT_EQ(run.wait_exit(patience), 1);
+  EXPECT_EQ(test_support::read_file(folder / "stderr"), "freeglut (bitfile): failed to open display ''\n");
+}
 
 }  // namespace
 }  // namespace window_tests

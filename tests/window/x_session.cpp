@@ -160,6 +160,25 @@ std::string x_session::title(Window window) {
   return text;
 }
 
+std::pair<std::string, std::string> x_session::window_class(Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(connection_, window, &hint) == 0) return {};
+  std::pair<std::string, std::string> names{hint.res_name != nullptr ? hint.res_name : "",
+                                            hint.res_class != nullptr ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
+std::optional<bool> x_session::takes_input(Window window) {
+  XWMHints* hints = XGetWMHints(connection_, window);
+  if (hints == nullptr) return std::nullopt;
+  std::optional<bool> input;
+  if ((hints->flags & InputHint) != 0) input = hints->input != 0;
+  XFree(hints);
+  return input;
+}
+
 Window x_session::find_window(const std::string& wanted, std::chrono::milliseconds timeout) {
   Window found = 0;
   eventually(

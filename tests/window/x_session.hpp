@@ -78,6 +78,10 @@ class x_session {
   // Waits until the window has this size.
   bool size_becomes(Window window, int width, int height, std::chrono::milliseconds timeout = 10s);
   std::string title(Window window);
+  // WM_CLASS: the instance and the class; empty when the window has none.
+  std::pair<std::string, std::string> window_class(Window window);
+  // WM_HINTS' input field; nothing when the hints do not give it.
+  std::optional<bool> takes_input(Window window);
   // The size that each top-level window had when it was created, as seen since the
   // session started.
   std::optional<std::pair<int, int>> created_size(Window window);
