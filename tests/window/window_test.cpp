@@ -47,7 +47,7 @@ class window_test : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.path().string()});
-    window_ = session_.find_window("Untitled");
+    window_ = session_.find_window("Untitled", 30s);  // a sanitizer build starts slowly
     ASSERT_NE(window_, 0u) << "no window titled Untitled";
     ASSERT_TRUE(session_.move_to_top_left(window_));
     ASSERT_TRUE(eventually([&] { return ticks() > 0; })) << "the program does not run";
