@@ -1,6 +1,7 @@
 #include "window.hpp"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <poll.h>
 
 #include "platform/display_loss.hpp"
+#include "window_manager_hints.hpp"
 // For XESetWireToEvent; it defines min and max as macros.
 #include <X11/Xlibint.h>
 #undef min
@@ -50,11 +52,13 @@ struct window_state {
   wire_converter convert_client_message = nullptr;
   wire_converter convert_key_press = nullptr;
   wire_converter convert_expose = nullptr;
-  // Part of the window lost its picture (uncovered or moved on screen): the newest frame
+  // The window lost its picture (uncovered, moved on screen or resized): the newest frame
   // is drawn again even if it was drawn already.
-  bool exposed = false;
+  bool picture_lost = false;
   int width = first_window_width;  // the window's size as the last reshape gave it
   int height = first_window_height;
+  int asked_width = first_window_width;  // the size last asked for: the screen's, once a frame came
+  int asked_height = first_window_height;
   clock_type::time_point next_redraw{};
   const std::thread::id main_thread = std::this_thread::get_id();
   std::atomic<int> hold{running};
@@ -64,7 +68,7 @@ struct window_state {
   void create_window();
   void watch_for_events_before_freeglut();
   void open_key_watch();
-  void set_fixed_size(int new_width, int new_height);
+  void ask_for_size(int new_width, int new_height);
 
   // Callbacks.
   void redraw();
@@ -119,7 +123,7 @@ Bool filtered_key_press(Display* display, XEvent* event, xEvent* wire) {
 }
 Bool noted_expose(Display* display, XEvent* event, xEvent* wire) {
   if (!filtering->convert_expose(display, event, wire)) return False;
-  if (event->xexpose.window == filtering->window) filtering->exposed = true;
+  if (event->xexpose.window == filtering->window) filtering->picture_lost = true;
   return True;
 }
 
@@ -130,9 +134,9 @@ Bool queued_close_request(Display*, XEvent* event, XPointer window) {
 }  // namespace
 
 void window_state::create_window() {
+  // FreeGLUT's own messages (a display it cannot open) name the program.
   int argc = 1;
-  char name[] = "program";
-  char* argv[] = {name, nullptr};
+  char* argv[] = {program_invocation_short_name, nullptr};
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(first_window_width, first_window_height);
@@ -140,7 +144,11 @@ void window_state::create_window() {
   display = glXGetCurrentDisplay();
   window = glXGetCurrentDrawable();
   platform::end_run_on_loss_of(display);
-  set_fixed_size(first_window_width, first_window_height);
+  // FreeGLUT maps the window as it makes it, before its hints are set.
+  withdraw(display, window);
+  set_fixed_size(display, window, first_window_width, first_window_height);
+  name_after_program(display, window, program_invocation_short_name);
+  XMapWindow(display, window);
 
   for (const GLenum capability : {GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL,
                                   GL_DEPTH_TEST, GL_LIGHTING}) {
@@ -183,30 +191,29 @@ void window_state::open_key_watch() {
   XFlush(key_watch);
 }
 
-// Minimum and maximum size alike leave the window no sizing border.
-void window_state::set_fixed_size(int new_width, int new_height) {
-  XSizeHints hints{};
-  hints.flags = PMinSize | PMaxSize;
-  hints.min_width = hints.max_width = new_width;
-  hints.min_height = hints.max_height = new_height;
-  XSetWMNormalHints(display, window, &hints);
+// The hints first, so that the window manager lets the window take the new size. A window
+// held fullscreen or maximized is resized once it is let go (see reshaped).
+void window_state::ask_for_size(int new_width, int new_height) {
+  asked_width = new_width;
+  asked_height = new_height;
+  set_fixed_size(display, window, new_width, new_height);
+  if (!held_at_its_size(display, window)) glutReshapeWindow(new_width, new_height);
 }
 
 // The newest frame is drawn once, and again when the window lost its picture; a frame of
-// another size than the window resizes it and is drawn at the next redraw. While paused
-// the picture stays as it is.
+// another size than the screen's asks for its size and is drawn at the next redraw,
+// whatever size the window then has. While paused the picture stays as it is.
 void window_state::redraw() {
   if (program_paused(run)) return;
   const int slot = ring.newest_for_redraw();
   if (slot < 0) return;
   const frame& image = ring.frame_at(slot);
-  if (image.width != width || image.height != height) {
-    set_fixed_size(image.width, image.height);
-    glutReshapeWindow(image.width, image.height);
+  if (image.width != asked_width || image.height != asked_height) {
+    ask_for_size(image.width, image.height);
     return;
   }
-  if (ring.is_drawn(slot) && !exposed) return;
-  exposed = false;
+  if (ring.is_drawn(slot) && !picture_lost) return;
+  picture_lost = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -220,10 +227,18 @@ void window_state::redraw() {
   ring.mark_drawn(slot);
 }
 
+// A window of another size than asked for shows the frame at its top left, the rest
+// black, and asks once for the screen's size again; a tiling window manager keeps the size
+// of its tile. Never while held fullscreen or maximized: asked then, a window manager
+// takes the window's place to be where it stood while held, and drops it there after.
 void window_state::reshaped(int new_width, int new_height) {
   width = new_width;
   height = new_height;
   glViewport(0, 0, new_width, new_height);
+  picture_lost = true;
+  if ((new_width != asked_width || new_height != asked_height) && !held_at_its_size(display, window)) {
+    glutReshapeWindow(asked_width, asked_height);
+  }
 }
 
 void window_state::key_pressed(std::optional<key_text> key) {
@@ -243,7 +258,7 @@ bool window_state::redraw_has_work() {
   const int slot = ring.newest_for_redraw();
   if (slot < 0) return false;
   const frame& image = ring.frame_at(slot);
-  return !ring.is_drawn(slot) || exposed || image.width != width || image.height != height;
+  return !ring.is_drawn(slot) || picture_lost || image.width != asked_width || image.height != asked_height;
 }
 
 void window_state::take_key_watch_events() {

@@ -1,6 +1,7 @@
 // bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
-// a Base-2 file and back by typing, and the close button at the file prompts. Each test
-// starts its own X server and runs its own copy of the executable.
+// a Base-2 file and back by typing, the close button at the file prompts, and a start with
+// no X server. Each test with a window starts its own X server and runs its own copy of the
+// executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "program_screens.hpp"
 #include "screen_image.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/temporary_folder.hpp"
@@ -19,27 +21,7 @@ namespace window_tests {
 namespace {
 
 using test_support::PrintTo;
-
-const std::vector<expected_cells> main_menu_cells = {
-    {1, 18, "ASCII TO BASE-2 FILE & BASE-2 TO ASCII FILE", 9, 0},
-    {3, 1, "<A>", 14, 0},
-    {3, 4, "SCII to Base-2 File OR ", 2, 0},
-    {3, 27, "<B>", 14, 0},
-    {3, 30, "ase-2 to ASCII File: ", 2, 0},
-    {24, 30, "Hit <Enter> to Quit", 15, 0},
-    {2, 1, std::string(80, ' '), -1, 0},
-    {3, 52, std::string(29, ' '), -1, 0},  // the cursor blinks in column 51
-    {6, 1, std::string(80, ' '), -1, 0},   // no prompt of an earlier pass
-    {9, 1, std::string(80, ' '), -1, 0},
-    {25, 1, std::string(80, ' '), -1, 0},
-};
-const std::vector<expected_cells> existing_file_prompt_cells = {
-    {6, 1, "EXISTING FileName [d][\\path\\]FileName: ", 2, 0},
-    {24, 1, std::string(80, ' '), -1, 0},
-};
-const std::vector<expected_cells> new_file_prompt_cells = {
-    {9, 1, "NEW FileName [d][\\path\\]FileName: ", 2, 0},
-};
+using namespace bitfile_screen;
 
 // Each byte as its eight bits, the most significant first.
 std::string base2_of(const std::string& bytes) {
@@ -188,6 +170,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(pass_end_case{"display_lost", outside_end::display_lost, 1, true},
                       pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
     test_support::case_name{});
+
+// With no X server the run ends before any window, and the one line it leaves on standard
+// error says which program could not start.
+TEST(bitfile_without_display, ends_with_exit_code_one_and_names_the_program_on_standard_error) {
+  test_support::temporary_folder folder;
+  child_process run({BITFILE_EXECUTABLE}, {"DISPLAY="}, folder / "stderr");
+  EXPECT_EQ(run.wait_exit(patience), 1);
+  EXPECT_EQ(test_support::read_file(folder / "stderr"), "freeglut (bitfile): failed to open display ''\n");
+}
 
 }  // namespace
 }  // namespace window_tests

@@ -9,6 +9,7 @@
 #include <bit>
 #include <sstream>
 
+#include "program_screens.hpp"
 #include "runtime/core/state/glyphs.hpp"
 #include "screen_image.hpp"
 #include "tests/support/case_name.hpp"
@@ -18,41 +19,8 @@ namespace window_tests {
 namespace {
 
 using test_support::PrintTo;
+using namespace pixeltext_screen;
 
-const std::vector<expected_cells> main_menu_cells = {
-    {1, 24, "TEXT TO PIXELS & PIXELS TO TEXT", 9, 0},
-    {3, 1, "<T>", 14, 0},
-    {3, 4, "ext to Pixels or ", 2, 0},
-    {3, 21, "<P>", 14, 0},
-    {3, 24, "ixels to Text: ", 2, 0},
-    {24, 30, "Hit <Enter> to Quit", 15, 0},
-    {2, 1, std::string(80, ' '), -1, 0},
-    {3, 40, std::string(41, ' '), -1, 0},  // the cursor blinks in column 39
-    {25, 1, std::string(80, ' '), -1, 0},
-};
-const std::vector<expected_cells> editor_cells = {
-    {24, 15, "Start Typing Above This Line - Hit <Esc> When Done", 15, 0},
-};
-const std::vector<expected_cells> save_question_cells = {
-    {1, 24, "TEXT TO PIXELS & PIXELS TO TEXT", 9, 0},
-    {3, 1, "Save Binary Pixel Data to New File? ", 2, 0},
-    {3, 37, "(Y/N)", 14, 0},
-};
-const std::vector<expected_cells> new_file_prompt_cells = {
-    {3, 37, "<Y>  ", 14, 0},
-    {6, 1, "NEW File [d:][\\path\\]FileName.txt: ", 2, 0},
-};
-const std::vector<expected_cells> existing_file_prompt_cells = {
-    {3, 39, "<P>", 14, 0},
-    {9, 1, "EXISTING File [d:][\\path\\]FileName.txt: ", 2, 0},
-    {24, 29, "Hit <Enter> to Go Back", 15, 0},
-};
-constexpr int hint_row = 29, hint_column = 29;
-const std::vector<expected_cells> viewer_hint_cells = {
-    {hint_row, 1, std::string(hint_column - 1, ' '), -1, 0},
-    {hint_row, hint_column, "Hit <Enter> to Restart", 15, 0},
-    {hint_row, 51, std::string(30, ' '), -1, 0},
-};
 constexpr std::uint32_t lit_pixel_rgb = 0xFFFF55;  // palette 14
 constexpr int picture_width = 640;
 

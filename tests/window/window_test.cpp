@@ -47,7 +47,7 @@ class window_test : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = session_.start({WINDOW_TEST_PROGRAM, folder_.path().string()});
-    window_ = session_.find_window("Untitled");
+    window_ = session_.find_window("Untitled", 30s);  // a sanitizer build starts slowly
     ASSERT_NE(window_, 0u) << "no window titled Untitled";
     ASSERT_TRUE(session_.move_to_top_left(window_));
     ASSERT_TRUE(eventually([&] { return ticks() > 0; })) << "the program does not run";
@@ -126,6 +126,24 @@ TEST_F(window_test, opens_at_1024_by_552_titled_untitled_then_takes_the_text_scr
   EXPECT_TRUE(window_size_becomes(640, 400));
   // No sizing border: the least and the greatest size are the screen's.
   EXPECT_EQ(size_hints(), std::make_pair(std::make_pair(640, 400), std::make_pair(640, 400)));
+}
+
+TEST_F(window_test, is_named_after_the_program_for_window_managers_and_takes_the_focus) {
+  // Set after the window is made, the input hint last.
+  eventually([&] { return session_.takes_input(window_).has_value(); });
+  EXPECT_EQ(session_.window_class(window_), std::make_pair(std::string("window_test_program"),
+                                                           std::string("Window_test_program")));
+  EXPECT_EQ(session_.takes_input(window_), true);
+}
+
+// Without a window manager only the program should size its window: a size from outside
+// is asked back once.
+TEST_F(window_test, resized_from_outside_takes_the_screen_size_again_and_draws_it) {
+  ASSERT_TRUE(window_size_becomes(640, 400));
+  ASSERT_EQ(differences_from(text_screen_cells), "");
+  ASSERT_TRUE(session_.run_tool({"xdotool", "windowsize", std::to_string(window_), "800", "600"}));
+  EXPECT_TRUE(window_size_becomes(640, 400));
+  EXPECT_EQ(differences_from(text_screen_cells), "");
 }
 
 TEST_F(window_test, text_screen_shows_the_printed_glyphs_in_their_colours_at_their_cells) {

@@ -78,7 +78,7 @@ std::optional<int> child_process::wait_exit(std::chrono::milliseconds timeout) {
   return WEXITSTATUS(status_);
 }
 
-x_session::x_session() {
+x_session::x_session(const std::vector<std::string>& window_manager) {
   int display_pipe[2];
   if (pipe(display_pipe) != 0) throw std::runtime_error("no pipe");
   fcntl(display_pipe[0], F_SETFD, FD_CLOEXEC);
@@ -100,9 +100,20 @@ x_session::x_session() {
   if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_name_);
   XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
   XSync(connection_, False);
+  if (window_manager.empty()) return;
+  window_manager_ = std::make_unique<child_process>(
+      window_manager, std::vector<std::string>{"DISPLAY=" + display_name_}, "/dev/null");
+  // A window manager is the one client that redirects the requests of the root's children.
+  const bool managing = eventually([&] {
+    XWindowAttributes root{};
+    return XGetWindowAttributes(connection_, DefaultRootWindow(connection_), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+  }, 20s);
+  if (!managing) throw std::runtime_error(window_manager[0] + " does not manage the screen");
 }
 
 x_session::~x_session() {
+  window_manager_.reset();
   if (connection_ != nullptr) XCloseDisplay(connection_);
   if (server_id_ > 0) {
     kill(server_id_, SIGTERM);
@@ -160,21 +171,48 @@ std::string x_session::title(Window window) {
   return text;
 }
 
+std::pair<std::string, std::string> x_session::window_class(Window window) {
+  XClassHint hint{};
+  if (XGetClassHint(connection_, window, &hint) == 0) return {};
+  std::pair<std::string, std::string> names{hint.res_name != nullptr ? hint.res_name : "",
+                                            hint.res_class != nullptr ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
+}
+
+std::optional<bool> x_session::takes_input(Window window) {
+  XWMHints* hints = XGetWMHints(connection_, window);
+  if (hints == nullptr) return std::nullopt;
+  std::optional<bool> input;
+  if ((hints->flags & InputHint) != 0) input = hints->input != 0;
+  XFree(hints);
+  return input;
+}
+
+// Level by level from the root's children, so that a top-level window is found before any
+// window inside another; a window manager's frames hold the windows they manage.
 Window x_session::find_window(const std::string& wanted, std::chrono::milliseconds timeout) {
   Window found = 0;
   eventually(
       [&] {
         take_creation_events();
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count) == 0) {
-          return false;
+        std::vector<Window> level{DefaultRootWindow(connection_)};
+        while (!level.empty() && found == 0) {
+          std::vector<Window> next;
+          for (const Window window : level) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(connection_, window, &root, &parent, &children, &count) == 0) continue;
+            next.insert(next.end(), children, children + count);
+            if (children != nullptr) XFree(children);
+          }
+          for (const Window window : next) {
+            if (found == 0 && title(window) == wanted) found = window;
+          }
+          level = std::move(next);
         }
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-          if (title(children[i]) == wanted) found = children[i];
-        }
-        if (children != nullptr) XFree(children);
         return found != 0;
       },
       timeout);
@@ -184,7 +222,12 @@ Window x_session::find_window(const std::string& wanted, std::chrono::millisecon
 std::optional<window_geometry> x_session::geometry(Window window) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
-  return window_geometry{attributes.x, attributes.y, attributes.width, attributes.height};
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child)) {
+    return std::nullopt;
+  }
+  return window_geometry{x, y, attributes.width, attributes.height};
 }
 
 std::optional<std::pair<int, int>> x_session::created_size(Window window) {
@@ -255,7 +298,10 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
   process_ = session.start({copy.string()}, {}, root_ / "stderr");
   window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
   if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
-  if (!session.move_to_top_left(window_)) throw std::runtime_error("cannot move the window");
+  // A window manager places the window itself, with its frame on the screen.
+  if (!session.has_window_manager() && !session.move_to_top_left(window_)) {
+    throw std::runtime_error("cannot move the window");
+  }
 }
 
 copied_program_run::~copied_program_run() {

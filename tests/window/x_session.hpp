@@ -1,8 +1,8 @@
 #pragma once
-// An X session for window tests: a private Xvfb server, processes started on it, the
-// command-line tools that drive it (xdotool, xwd) and a connection of the test's own that
-// finds windows, watches their creation and sends the close request a window manager
-// would send.
+// An X session for window tests: a private Xvfb server, a window manager on it if the test
+// wants one, processes started on it, the command-line tools that drive it (xdotool, xwd)
+// and a connection of the test's own that finds windows, watches their creation and sends
+// the close request a window manager would send.
 
 #include <X11/Xlib.h>
 
@@ -47,18 +47,22 @@ class child_process {
 };
 
 struct window_geometry {
-  int x, y, width, height;
+  int x, y;  // of the window's top left on the screen
+  int width, height;
 };
 
 class x_session {
  public:
-  x_session();  // starts Xvfb on a free display; throws when it cannot
+  // Starts Xvfb on a free display and, when `window_manager` names a command, that window
+  // manager on it, waiting until it manages the screen; throws when either fails.
+  explicit x_session(const std::vector<std::string>& window_manager = {});
   ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
 
   const std::string& display_name() const { return display_name_; }
   Display* connection() { return connection_; }
+  bool has_window_manager() const { return window_manager_ != nullptr; }
 
   // Starts a program on this display, with `environment` added to the test's and its
   // standard error in `error_output` when that is given.
@@ -71,13 +75,18 @@ class x_session {
   // Runs a tool on this display to its end; true when it exited with 0.
   bool run_tool(const std::vector<std::string>& arguments);
 
-  // The first top-level window titled `title`, waiting for it; 0 when none appears.
+  // The first top-level window titled `title`, waiting for it; 0 when none appears. Under a
+  // window manager that is the window inside the manager's frame.
   Window find_window(const std::string& title, std::chrono::milliseconds timeout = 10s);
   std::optional<window_geometry> geometry(Window window);
   bool viewable(Window window);  // mapped, and so on the screen
   // Waits until the window has this size.
   bool size_becomes(Window window, int width, int height, std::chrono::milliseconds timeout = 10s);
   std::string title(Window window);
+  // WM_CLASS: the instance and the class; empty when the window has none.
+  std::pair<std::string, std::string> window_class(Window window);
+  // WM_HINTS' input field; nothing when the hints do not give it.
+  std::optional<bool> takes_input(Window window);
   // The size that each top-level window had when it was created, as seen since the
   // session started.
   std::optional<std::pair<int, int>> created_size(Window window);
@@ -99,13 +108,15 @@ class x_session {
   int server_id_ = -1;
   std::string display_name_;
   Display* connection_ = nullptr;
+  std::unique_ptr<child_process> window_manager_;
   std::vector<std::pair<Window, std::pair<int, int>>> created_;
 };
 
 // A run of one of the real executables from a copy of it in a fresh folder of its own: the
 // programs resolve typed file names in their executable's folder, which is then that
 // folder. A copy and not a link, since the executable's path is read through links. The
-// run's window is found and moved to the top left; the constructor throws when that fails.
+// run's window is found and, without a window manager, moved to the top left; the
+// constructor throws when that fails.
 class copied_program_run {
  public:
   copied_program_run(x_session& session, const std::filesystem::path& executable);
