@@ -119,17 +119,7 @@ TEST_P(populate_check_test, runs_after_every_own_piece_and_holds_the_helpers_whi
   constexpr std::size_t bytes = pieces_in_check_test * rt::populate_piece_bytes;
   void* block = rt::allocate_large_block(bytes);  // mapped, never touched: the calls below only count
   std::atomic<int> pieces_begun = 0, started_helpers = 0, ended_helpers = 0;
-  // The helpers begin only once the calling thread has taken its first piece, however the
-  // system runs the threads, so that the calling thread has pieces of its own.
-  const std::thread::id calling_thread = std::this_thread::get_id();
-  std::atomic<bool> calling_thread_began = false;
   const rt::populate_calls calls{[&](void*, std::size_t) {
-                                   if (std::this_thread::get_id() == calling_thread) {
-                                     calling_thread_began = true;
-                                     calling_thread_began.notify_all();
-                                   } else {
-                                     calling_thread_began.wait(false);
-                                   }
                                    ++pieces_begun;
                                    return 0;
                                  },

@@ -68,16 +68,18 @@ struct populate_work {
   // changes the memory map, and would wait behind every populate call already running.
   std::atomic<unsigned> wake_ups{0};
 
-  // Takes the next piece and makes it present; false when none is left or memory ran out.
-  bool populate_next() {
-    if (out_of_memory.load(std::memory_order_relaxed)) return false;
-    const std::size_t start = next_piece.fetch_add(1, std::memory_order_relaxed) * populate_piece_bytes;
-    if (start >= bytes) return false;
-    if (!populate_piece(calls, block + start, std::min(populate_piece_bytes, bytes - start))) {
-      out_of_memory.store(true, std::memory_order_relaxed);
-      return false;
-    }
-    return true;
+  // The start of the next piece to make present; `bytes` or more when none is left or
+  // memory ran out.
+  std::size_t take_piece() {
+    if (out_of_memory.load(std::memory_order_relaxed)) return bytes;
+    return next_piece.fetch_add(1, std::memory_order_relaxed) * populate_piece_bytes;
+  }
+
+  // False when there is no memory for the piece at `start`.
+  bool populate_at(std::size_t start) {
+    if (populate_piece(calls, block + start, std::min(populate_piece_bytes, bytes - start))) return true;
+    out_of_memory.store(true, std::memory_order_relaxed);
+    return false;
   }
 
   // The event is read before `checking`: the check clears the event only once checking
@@ -90,9 +92,10 @@ struct populate_work {
       if (ending.load()) return;
       if (helpers_must_wait()) {
         wake_ups.wait(seen);
-      } else if (!populate_next()) {
-        return;
+        continue;
       }
+      const std::size_t start = take_piece();
+      if (start >= bytes || !populate_at(start)) return;
     }
   }
 
@@ -153,10 +156,14 @@ void populate_in_parallel(void* block, std::size_t bytes, const populate_check& 
   // No more helpers than pieces beside the calling thread's own.
   const std::size_t helper_count =
       std::min({std::size_t{calls.helper_threads}, std::size_t{most_populate_threads - 1}, pieces - 1});
+  // Taken before the helpers begin, so that the calling thread has a piece of its own,
+  // and the check a turn, however the system runs the threads.
+  std::size_t own_piece = work.take_piece();
   {
     const populate_helpers helpers(work, helper_count);
-    for (std::int64_t own_pieces_done = 1; work.populate_next(); ++own_pieces_done) {
+    for (std::int64_t own_pieces_done = 1; own_piece < bytes && work.populate_at(own_piece); ++own_pieces_done) {
       if (check.run) work.run_check(own_pieces_done);
+      own_piece = work.take_piece();
     }
   }
   if (work.out_of_memory.load()) throw std::bad_alloc();
