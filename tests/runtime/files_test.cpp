@@ -131,6 +131,7 @@ TEST_F(files_test, a_failed_open_gives_the_error_of_its_cause_and_leaves_nothing
       {"", 64},
       {"a\0b"s, 64},
       {std::string(300, 'n'), 64},
+      {std::string(200, '\xe4'), 64},  // 400 bytes in UTF-8, longer than a name may be
   };
   const auto before = listing(folder);
   for (const auto& c : cases) {
@@ -436,6 +437,43 @@ TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
   });
   if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
   EXPECT_EQ(report.values, (std::vector<int>{0, 75}));
+}
+
+// A typed name with letters beyond ASCII: one Latin-1 byte each, as the keyboard gives them.
+struct latin1_name_case {
+  std::string typed;
+  std::string on_disc;  // the same name in UTF-8
+};
+
+TEST_F(files_test, names_with_latin1_letters_are_spelt_in_utf8_on_the_disc) {
+  const latin1_name_case cases[] = {
+      {"\xe4.b2", "\xc3\xa4.b2"},
+      {"\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
+      {"\x80\xbf", "\xc2\x80\xc2\xbf"},
+      {"\xc0\xff", "\xc3\x80\xc3\xbf"},
+      {"sub\\\xfc", "sub/\xc3\xbc"},
+  };
+  const std::size_t names_before = listing(folder).size();
+  for (const auto& c : cases) {
+    // A new file: created under its UTF-8 name, and found again by the typed one.
+    rt::create_new_file(c.typed, 1);
+    rt::put_block_to_file(1, "new");
+    rt::close_file();
+    EXPECT_EQ(error(), 0) << c.on_disc;
+    EXPECT_EQ(read_file(folder / c.on_disc), "new") << c.on_disc;
+    EXPECT_EQ(rt::file_exists(c.typed), rt::true_value) << c.on_disc;
+
+    // A file that another program named in UTF-8, reached by the typed name.
+    write_file(folder / (c.on_disc + "_old"), "old");
+    EXPECT_EQ(rt::file_exists(c.typed + "_old"), rt::true_value) << c.on_disc;
+    rt::open_existing_file(c.typed + "_old", 1);
+    rt::program_string content(3, ' ');
+    rt::get_string_from_file(1, content);
+    rt::close_file();
+    EXPECT_EQ(content, "old") << c.on_disc;
+    EXPECT_EQ(error(), 0) << c.on_disc;
+  }
+  EXPECT_EQ(listing(folder).size(), names_before + 2 * std::size(cases)) << "a name was spelt otherwise";
 }
 
 }  // namespace

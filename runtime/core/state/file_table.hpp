@@ -1,9 +1,11 @@
 #pragma once
 // The table of numbered files and its operations, on an explicit file_table. A name is a
 // path in which a backslash is a separator too; a relative name is resolved in the
-// table's directory. Every file is opened in binary mode for reading and writing, shared
-// and never truncated. The operations raise nothing: each returns the error number of a
-// failure, no_error else, which the statement layer (files.hpp) raises.
+// table's directory. A name's bytes 128-255 are Latin-1 letters, as the keyboard gives
+// them, and go to the system as those letters in UTF-8, as this system's file names are
+// spelt. Every file is opened in binary mode for reading and writing, shared and never
+// truncated. The operations raise nothing: each returns the error number of a failure,
+// no_error else, which the statement layer (files.hpp) raises.
 
 #include <array>
 #include <cstdint>
