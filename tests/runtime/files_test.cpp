@@ -476,4 +476,20 @@ TEST_F(files_test, names_with_latin1_letters_are_spelt_in_utf8_on_the_disc) {
   EXPECT_EQ(listing(folder).size(), names_before + 2 * std::size(cases)) << "a name was spelt otherwise";
 }
 
+TEST_F(files_test, a_running_program_opens_to_be_read) {
+  const fs::path executable = fs::read_symlink("/proc/self/exe");
+  fixture.run.files.directory = executable.parent_path().string();
+  const std::string name = executable.filename().string();
+  for (const auto& open : {rt::open_existing_file, rt::open_file}) {
+    open(name, 1);
+    ASSERT_EQ(error(), 0);
+    EXPECT_EQ(rt::file_length(1), std::int64_t(fs::file_size(executable)));
+    rt::program_string magic(4, ' ');
+    rt::get_string_from_file(1, magic);
+    EXPECT_EQ(magic, "\x7f" "ELF");
+    rt::close_file();
+    EXPECT_EQ(error(), 0);
+  }
+}
+
 }  // namespace

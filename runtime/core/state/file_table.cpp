@@ -53,8 +53,10 @@ constexpr std::size_t system_call_bytes = std::size_t{128} << 10;
 
 std::size_t next_piece(std::size_t done, std::size_t size) { return std::min(size - done, system_call_bytes); }
 
+// A refusal of the access asked for, after which an open with less access may succeed: no
+// permission, a read-only file system, a running program (which may not be written).
 bool is_refusal(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ETXTBSY;
 }
 
 bool is_directory(const std::string& path) {

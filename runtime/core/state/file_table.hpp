@@ -42,8 +42,9 @@ bool table_file_exists(const file_table& files, std::string_view name);
 // The lowest file number that is not open; 0 when every number is taken.
 std::int16_t table_next_free_number(const file_table& files);
 // Opens under `number` (52 below 1 or above 255, 55 when open, 64 for a name the system
-// cannot take). When reading and writing are refused it tries reading only, then writing
-// only; a failed open is 53, 58, 64, 68, 70, 75 or 76 by its cause.
+// cannot take). When reading and writing are refused (no permission, a read-only file
+// system, a running program) it tries reading only, then writing only; a failed open is
+// 53, 58, 64, 68, 70, 75 or 76 by its cause.
 error_number table_open(file_table& files, std::string_view name, std::int64_t number, open_purpose purpose);
 // The open file's length in bytes (52 when not open, 75 when the system cannot say).
 error_number table_length(const file_table& files, std::int64_t number, std::int64_t& length);
