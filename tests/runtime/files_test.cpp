@@ -38,6 +38,21 @@ std::vector<std::string> listing(const fs::path& folder) {
   return names;
 }
 
+// Inside a child: the ordinary user nobody from here on, whom file permissions bind.
+void become_nobody() {
+  constexpr uid_t nobody = 65534;
+  if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+      setresuid(nobody, nobody, nobody) != 0) {
+    throw "dropping privileges is not allowed here"s;
+  }
+}
+
+// The test's folder, which only its owner may enter, entered and read by everyone.
+void open_to_others(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
 // Inside a child: a private tmpfs of 64 KiB at `folder`.
 void mount_small_tmpfs(const fs::path& folder) {
   if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -343,19 +358,14 @@ TEST_F(files_test, without_permission_opens_fall_back_to_reading_or_writing_only
   fs::permissions(folder / "writeonly.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
   fs::permissions(folder / "none.txt", fs::perms::none);
   fs::permissions(folder / "locked", fs::perms::owner_all);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  open_to_others(folder);
 
   auto error_after = [](const std::function<void()>& step) {
     step();
     return rt::active_run().signals.error_code.exchange(0);
   };
   const auto report = test_support::run_in_child([&] {
-    constexpr uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-        setresuid(nobody, nobody, nobody) != 0) {
-      throw "dropping privileges is not allowed here"s;
-    }
+    become_nobody();
     rt::program_string read_back(4, ' ');
     rt::program_string unread = "zzzz";
     std::vector<int> errors = {
@@ -490,6 +500,45 @@ TEST_F(files_test, a_running_program_opens_to_be_read) {
     rt::close_file();
     EXPECT_EQ(error(), 0);
   }
+}
+
+TEST_F(files_test, a_pipe_without_a_writer_opens_at_once_and_reads_as_empty) {
+  // The ordinary user may only read the one pipe and only write the other; root could
+  // open either for reading and writing, which never waits.
+  ASSERT_EQ(mkfifo((folder / "readable").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder / "writable").c_str(), 0600), 0);
+  fs::permissions(folder / "readable", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(folder / "writable", fs::perms::owner_write | fs::perms::others_write);
+  open_to_others(folder);
+
+  const auto report = test_support::run_in_child([&] {
+    become_nobody();
+    // An open that waits would hold the child for ever; the alarm ends it, and the test
+    // fails on its missing report instead.
+    alarm(120);
+    std::vector<int> seen;
+    auto record = [&] { seen.push_back(rt::active_run().signals.error_code.exchange(0)); };
+    for (const auto& open : {rt::open_existing_file, rt::open_file}) {
+      open("readable", 1);
+      record();
+      seen.push_back(int(rt::file_length(1)));
+      seen.push_back(fcntl(rt::active_run().files.descriptors[1], F_GETFL) & O_NONBLOCK);
+      rt::program_string nothing;
+      rt::get_string_from_file(1, nothing);
+      rt::close_file();
+      record();
+      open("writable", 1);
+      record();
+    }
+    return seen;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  // Opened, 0 bytes long, waiting again once open, read and closed; the pipe that may only
+  // be written has no reader: 68.
+  const std::vector<int> each_open = {0, 0, 0, 0, 68};
+  std::vector<int> expected = each_open;
+  expected.insert(expected.end(), each_open.begin(), each_open.end());
+  EXPECT_EQ(report.values, expected);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ constexpr errno_error open_errors[] = {
 
 // The opens tried in turn by each purpose: reading and writing (never truncating), then
 // reading only, then writing only. O_EXCL makes the creation and the test that the name
-// is free one step, and with O_CREAT it refuses any symbolic link.
+// is free one step, and with O_CREAT it refuses any symbolic link. Every open is made
+// with O_NONBLOCK, or a pipe without a writer (or a reader) would hold it until one
+// comes, and the program thread with it, past the close button.
 constexpr std::array<int, 3> any_file_modes = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
 constexpr std::array<int, 1> new_file_modes = {O_RDWR | O_CREAT | O_EXCL};
 constexpr std::array<int, 3> existing_file_modes = {O_RDWR, O_RDONLY, O_WRONLY};
@@ -127,7 +129,7 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
   int descriptor = -1;
   for (const int mode : modes) {
     do {
-      descriptor = open(path->c_str(), mode | O_CLOEXEC, 0666);
+      descriptor = open(path->c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor >= 0 || !is_refusal(errno)) break;
   }
@@ -138,6 +140,13 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
     return permission_denied;
+  }
+  // Once open, reads and writes wait as they do for any file. A pipe's length is 0, so a
+  // program that reads a file as long as it is reads nothing from one.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return path_file_access_error;
   }
   slot = descriptor;
   return no_error;

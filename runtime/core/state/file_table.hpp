@@ -4,8 +4,9 @@
 // table's directory. A name's bytes 128-255 are Latin-1 letters, as the keyboard gives
 // them, and go to the system as those letters in UTF-8, as this system's file names are
 // spelt. Every file is opened in binary mode for reading and writing, shared and never
-// truncated. The operations raise nothing: each returns the error number of a failure,
-// no_error else, which the statement layer (files.hpp) raises.
+// truncated, and no open waits: a pipe without a writer opens at once and reads as empty.
+// The operations raise nothing: each returns the error number of a failure, no_error
+// else, which the statement layer (files.hpp) raises.
 
 #include <array>
 #include <cstdint>
