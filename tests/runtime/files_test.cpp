@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/desktop/platform/file_size_limit.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "tests/support/run_in_child.hpp"
 #include "tests/support/temporary_folder.hpp"
@@ -539,6 +541,32 @@ TEST_F(files_test, a_pipe_without_a_writer_opens_at_once_and_reads_as_empty) {
   std::vector<int> expected = each_open;
   expected.insert(expected.end(), each_open.begin(), each_open.end());
   EXPECT_EQ(report.values, expected);
+}
+
+TEST_F(files_test, a_write_past_the_file_size_limit_is_error_75_and_the_run_goes_on) {
+  const auto report = test_support::run_in_child([&] {
+    rt::platform::fail_writes_past_the_file_size_limit();
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw "setting the file-size limit is not allowed here"s;
+    std::vector<int> seen;
+    auto record = [&] { seen.push_back(rt::active_run().signals.error_code.exchange(0)); };
+    rt::create_new_file("full.bin", 1);
+    rt::put_block_to_file(1, std::string(4096, '1'));
+    record();
+    rt::put_block_to_file(1, "0");
+    record();
+    rt::create_new_file("over.bin", 2);
+    rt::put_block_to_file(2, std::string(10'000, '0'));
+    record();
+    rt::close_file();
+    record();
+    return seen;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  // Up to the limit, one byte past it, a block across it, the closes after the failures.
+  EXPECT_EQ(report.values, (std::vector<int>{0, 75, 75, 0}));
+  EXPECT_EQ(read_file(folder / "full.bin").size(), 4096u);
+  EXPECT_EQ(read_file(folder / "over.bin").size(), 4096u);
 }
 
 }  // namespace
