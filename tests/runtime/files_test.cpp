@@ -569,4 +569,56 @@ TEST_F(files_test, a_write_past_the_file_size_limit_is_error_75_and_the_run_goes
   EXPECT_EQ(read_file(folder / "over.bin").size(), 4096u);
 }
 
+TEST_F(files_test, a_failed_close_is_error_75_after_a_write_and_silent_after_reading) {
+  // A close that fails as a network file system's may, reporting a delayed write error.
+  fixture.run.files.close_descriptor = [](int descriptor) {
+    close(descriptor);
+    errno = EIO;
+    return -1;
+  };
+  struct close_case {
+    const char* what;
+    std::function<void()> use;
+    std::function<void()> close;
+    int expected_error;
+  };
+  const auto close_one = [] { rt::close_file(1); };
+  const auto close_all = [] { rt::close_file(); };
+  const auto written = [](std::string_view name) {
+    return [name] {
+      rt::create_new_file(name, 1);
+      rt::put_block_to_file(1, "01");
+    };
+  };
+  const auto read = [] {
+    rt::open_existing_file("plain.txt", 1);
+    rt::program_string content(4, ' ');
+    rt::get_string_from_file(1, content);
+  };
+  const close_case cases[] = {
+      {"written, closed by its number", written("a.bin"), close_one, 75},
+      {"written, every file closed", written("b.bin"), close_all, 75},
+      {"written beside a file read", [&] { read(); rt::create_new_file("c.bin", 2); rt::put_block_to_file(2, "1"); },
+       close_all, 75},
+      {"only read", read, close_one, 0},
+      {"only read, every file closed", read, close_all, 0},
+      {"created, an empty block written", [] { rt::create_new_file("d.bin", 1); rt::put_block_to_file(1, ""); },
+       close_one, 0},
+      // The failed write was the file's report: the close adds none.
+      {"a write that failed", [] { rt::open_existing_file("/dev/full", 1); rt::put_block_to_file(1, "0"); },
+       close_all, 0},
+  };
+  for (const auto& c : cases) {
+    c.use();
+    clear_error();
+    c.close();
+    EXPECT_EQ(error(), c.expected_error) << c.what;
+    EXPECT_EQ(fixture.run.files.open_count(), 0) << c.what;
+    clear_error();
+    rt::close_file();
+  }
+  EXPECT_EQ(read_file(folder / "a.bin"), "01");
+  EXPECT_EQ(read_file(folder / "plain.txt"), "0101");
+}
+
 }  // namespace

@@ -152,6 +152,18 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
   return no_error;
 }
 
+// Closes the slot of `number` when it is open. The descriptor is gone after any close(),
+// a failed one too, so it is never tried again.
+error_number close_slot(file_table& files, std::size_t number) {
+  int& slot = files.descriptors[number];
+  if (slot < 0) return no_error;
+  const int result = files.close_descriptor ? files.close_descriptor(slot) : close(slot);
+  const bool lost_writes = result != 0 && files.written[number];
+  slot = -1;
+  files.written[number] = false;
+  return lost_writes ? path_file_access_error : no_error;
+}
+
 }  // namespace
 
 int file_table::open_count() const {
@@ -206,7 +218,7 @@ error_number table_read(const file_table& files, std::int64_t number, program_st
   return no_error;
 }
 
-error_number table_write(const file_table& files, std::int64_t number, std::string_view block) {
+error_number table_write(file_table& files, std::int64_t number, std::string_view block) {
   const int descriptor = descriptor_of(files, number);
   if (descriptor < 0) return bad_file_name_or_number;
   std::size_t done = 0;
@@ -214,28 +226,30 @@ error_number table_write(const file_table& files, std::int64_t number, std::stri
     const ssize_t count = write(descriptor, block.data() + done, next_piece(done, block.size()));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
-      // EBADF: the file was opened for reading only.
+      // This failure is the file's one report: a close that fails after it says no more.
+      files.written[number] = false;
+      // EBADF: the file was opened for reading only. EFBIG, the file-size limit, is 75.
       const bool refused = count < 0 && (errno == EBADF || is_refusal(errno));
       return refused ? permission_denied : path_file_access_error;
     }
     done += static_cast<std::size_t>(count);
+    files.written[number] = true;
   }
   return no_error;
 }
 
 error_number table_close(file_table& files, std::int64_t number) {
   if (!is_file_number(number)) return bad_file_name_or_number;
-  int& slot = files.descriptors[number];
-  if (slot >= 0) close(slot);
-  slot = -1;
-  return no_error;
+  return close_slot(files, static_cast<std::size_t>(number));
 }
 
-void table_close_all(file_table& files) {
-  for (int& slot : files.descriptors) {
-    if (slot >= 0) close(slot);
-    slot = -1;
+error_number table_close_all(file_table& files) {
+  error_number first_failure = no_error;
+  for (std::size_t number = 1; number <= highest_file_number; ++number) {
+    const error_number result = close_slot(files, number);
+    if (first_failure == no_error) first_failure = result;
   }
+  return first_failure;
 }
 
 }  // namespace rt

@@ -24,11 +24,18 @@ inline constexpr int highest_file_number = 255;
 struct file_table {
   // Open descriptors by file number; -1 = not open. Index 0 is unused.
   std::array<int, highest_file_number + 1> descriptors;
+  // By file number: bytes went out to the open file, and no failed write of it was
+  // reported since. A close that fails may have lost them.
+  std::array<bool, highest_file_number + 1> written{};
   // Directory that relative names are resolved in; empty = the current directory.
   std::string directory;
   // Runs just before the system is asked to open a file, after every check of the
   // program: a test changes the folder there as another process could. Empty = nothing.
   std::function<void()> before_open;
+  // Closes a descriptor as the system's close() does, 0 or -1; a test makes it fail as a
+  // network file system does that reports a delayed write error only there. Empty =
+  // close().
+  std::function<int(int)> close_descriptor;
 
   file_table() { descriptors.fill(-1); }
   int open_count() const;
@@ -54,9 +61,12 @@ error_number table_length(const file_table& files, std::int64_t number, std::int
 error_number table_read(const file_table& files, std::int64_t number, program_string& target);
 // Writes a block at the current position; an empty block writes nothing. A failed or
 // short write is 75, or 70 when access is refused.
-error_number table_write(const file_table& files, std::int64_t number, std::string_view block);
-// Closes one file (52 for a number out of range; one not open is no error), or all.
+error_number table_write(file_table& files, std::int64_t number, std::string_view block);
+// Closes one file (52 for a number out of range; one not open is no error), or all. The
+// file is closed in any case; a failed close of a file that was written is 75, like a
+// failed write, since its last bytes may not have reached the disc. A file only read
+// closes silently.
 error_number table_close(file_table& files, std::int64_t number);
-void table_close_all(file_table& files);
+error_number table_close_all(file_table& files);
 
 }  // namespace rt

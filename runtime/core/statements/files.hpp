@@ -36,7 +36,9 @@ void get_string_from_file(std::int64_t number, program_string& target);
 // Writes a block at the current position; an empty block writes nothing. A failed or
 // short write is error 75, or 70 when access is refused.
 void put_block_to_file(std::int64_t number, std::string_view block);
-// Closes one file, or all.
+// Closes one file, or all; closing all works while an error is pending. A failed close of
+// a file that was written is error 75, like a failed write; a file only read closes
+// silently.
 void close_file(std::int64_t number);
 void close_file();
 
