@@ -10,6 +10,7 @@
 #include "platform/display_loss.hpp"
 #include "platform/division_fault.hpp"
 #include "platform/executable_folder.hpp"
+#include "platform/file_size_limit.hpp"
 #include "platform/lock_keys.hpp"
 #include "platform/message_boxes.hpp"
 #include "platform/process_exit.hpp"
@@ -65,6 +66,7 @@ void run_program(main_routine routine) {
   set_active_run(&run);
   platform::close_on_signals(run.signals.close_request);
   platform::catch_division_faults();
+  platform::fail_writes_past_the_file_size_limit();
 
   // They run until the process ends; nothing joins them.
   start_program_thread(run, std::move(routine)).detach();

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/desktop/platform/file_size_limit.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "tests/support/run_in_child.hpp"
 #include "tests/support/temporary_folder.hpp"
@@ -36,6 +38,21 @@ std::vector<std::string> listing(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Inside a child: the ordinary user nobody from here on, whom file permissions bind.
+void become_nobody() {
+  constexpr uid_t nobody = 65534;
+  if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+      setresuid(nobody, nobody, nobody) != 0) {
+    throw "dropping privileges is not allowed here"s;
+  }
+}
+
+// The test's folder, which only its owner may enter, entered and read by everyone.
+void open_to_others(const fs::path& folder) {
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 }
 
 // Inside a child: a private tmpfs of 64 KiB at `folder`.
@@ -131,6 +148,7 @@ TEST_F(files_test, a_failed_open_gives_the_error_of_its_cause_and_leaves_nothing
       {"", 64},
       {"a\0b"s, 64},
       {std::string(300, 'n'), 64},
+      {std::string(200, '\xe4'), 64},  // 400 bytes in UTF-8, longer than a name may be
   };
   const auto before = listing(folder);
   for (const auto& c : cases) {
@@ -342,19 +360,14 @@ TEST_F(files_test, without_permission_opens_fall_back_to_reading_or_writing_only
   fs::permissions(folder / "writeonly.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
   fs::permissions(folder / "none.txt", fs::perms::none);
   fs::permissions(folder / "locked", fs::perms::owner_all);
-  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  open_to_others(folder);
 
   auto error_after = [](const std::function<void()>& step) {
     step();
     return rt::active_run().signals.error_code.exchange(0);
   };
   const auto report = test_support::run_in_child([&] {
-    constexpr uid_t nobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-        setresuid(nobody, nobody, nobody) != 0) {
-      throw "dropping privileges is not allowed here"s;
-    }
+    become_nobody();
     rt::program_string read_back(4, ' ');
     rt::program_string unread = "zzzz";
     std::vector<int> errors = {
@@ -436,6 +449,176 @@ TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
   });
   if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
   EXPECT_EQ(report.values, (std::vector<int>{0, 75}));
+}
+
+// A typed name with letters beyond ASCII: one Latin-1 byte each, as the keyboard gives them.
+struct latin1_name_case {
+  std::string typed;
+  std::string on_disc;  // the same name in UTF-8
+};
+
+TEST_F(files_test, names_with_latin1_letters_are_spelt_in_utf8_on_the_disc) {
+  const latin1_name_case cases[] = {
+      {"\xe4.b2", "\xc3\xa4.b2"},
+      {"\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
+      {"\x80\xbf", "\xc2\x80\xc2\xbf"},
+      {"\xc0\xff", "\xc3\x80\xc3\xbf"},
+      {"sub\\\xfc", "sub/\xc3\xbc"},
+  };
+  const std::size_t names_before = listing(folder).size();
+  for (const auto& c : cases) {
+    // A new file: created under its UTF-8 name, and found again by the typed one.
+    rt::create_new_file(c.typed, 1);
+    rt::put_block_to_file(1, "new");
+    rt::close_file();
+    EXPECT_EQ(error(), 0) << c.on_disc;
+    EXPECT_EQ(read_file(folder / c.on_disc), "new") << c.on_disc;
+    EXPECT_EQ(rt::file_exists(c.typed), rt::true_value) << c.on_disc;
+
+    // A file that another program named in UTF-8, reached by the typed name.
+    write_file(folder / (c.on_disc + "_old"), "old");
+    EXPECT_EQ(rt::file_exists(c.typed + "_old"), rt::true_value) << c.on_disc;
+    rt::open_existing_file(c.typed + "_old", 1);
+    rt::program_string content(3, ' ');
+    rt::get_string_from_file(1, content);
+    rt::close_file();
+    EXPECT_EQ(content, "old") << c.on_disc;
+    EXPECT_EQ(error(), 0) << c.on_disc;
+  }
+  EXPECT_EQ(listing(folder).size(), names_before + 2 * std::size(cases)) << "a name was spelt otherwise";
+}
+
+TEST_F(files_test, a_running_program_opens_to_be_read) {
+  const fs::path executable = fs::read_symlink("/proc/self/exe");
+  fixture.run.files.directory = executable.parent_path().string();
+  const std::string name = executable.filename().string();
+  for (const auto& open : {rt::open_existing_file, rt::open_file}) {
+    open(name, 1);
+    ASSERT_EQ(error(), 0);
+    EXPECT_EQ(rt::file_length(1), std::int64_t(fs::file_size(executable)));
+    rt::program_string magic(4, ' ');
+    rt::get_string_from_file(1, magic);
+    EXPECT_EQ(magic, "\x7f" "ELF");
+    rt::close_file();
+    EXPECT_EQ(error(), 0);
+  }
+}
+
+TEST_F(files_test, a_pipe_without_a_writer_opens_at_once_and_reads_as_empty) {
+  // The ordinary user may only read the one pipe and only write the other; root could
+  // open either for reading and writing, which never waits.
+  ASSERT_EQ(mkfifo((folder / "readable").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder / "writable").c_str(), 0600), 0);
+  fs::permissions(folder / "readable", fs::perms::owner_read | fs::perms::others_read);
+  fs::permissions(folder / "writable", fs::perms::owner_write | fs::perms::others_write);
+  open_to_others(folder);
+
+  const auto report = test_support::run_in_child([&] {
+    become_nobody();
+    // An open that waits would hold the child for ever; the alarm ends it, and the test
+    // fails on its missing report instead.
+    alarm(120);
+    std::vector<int> seen;
+    auto record = [&] { seen.push_back(rt::active_run().signals.error_code.exchange(0)); };
+    for (const auto& open : {rt::open_existing_file, rt::open_file}) {
+      open("readable", 1);
+      record();
+      seen.push_back(int(rt::file_length(1)));
+      seen.push_back(fcntl(rt::active_run().files.descriptors[1], F_GETFL) & O_NONBLOCK);
+      rt::program_string nothing;
+      rt::get_string_from_file(1, nothing);
+      rt::close_file();
+      record();
+      open("writable", 1);
+      record();
+    }
+    return seen;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  // Opened, 0 bytes long, waiting again once open, read and closed; the pipe that may only
+  // be written has no reader: 68.
+  const std::vector<int> each_open = {0, 0, 0, 0, 68};
+  std::vector<int> expected = each_open;
+  expected.insert(expected.end(), each_open.begin(), each_open.end());
+  EXPECT_EQ(report.values, expected);
+}
+
+TEST_F(files_test, a_write_past_the_file_size_limit_is_error_75_and_the_run_goes_on) {
+  const auto report = test_support::run_in_child([&] {
+    rt::platform::fail_writes_past_the_file_size_limit();
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw "setting the file-size limit is not allowed here"s;
+    std::vector<int> seen;
+    auto record = [&] { seen.push_back(rt::active_run().signals.error_code.exchange(0)); };
+    rt::create_new_file("full.bin", 1);
+    rt::put_block_to_file(1, std::string(4096, '1'));
+    record();
+    rt::put_block_to_file(1, "0");
+    record();
+    rt::create_new_file("over.bin", 2);
+    rt::put_block_to_file(2, std::string(10'000, '0'));
+    record();
+    rt::close_file();
+    record();
+    return seen;
+  });
+  if (!report.skipped.empty()) GTEST_SKIP() << report.skipped;
+  // Up to the limit, one byte past it, a block across it, the closes after the failures.
+  EXPECT_EQ(report.values, (std::vector<int>{0, 75, 75, 0}));
+  EXPECT_EQ(read_file(folder / "full.bin").size(), 4096u);
+  EXPECT_EQ(read_file(folder / "over.bin").size(), 4096u);
+}
+
+TEST_F(files_test, a_failed_close_is_error_75_after_a_write_and_silent_after_reading) {
+  // A close that fails as a network file system's may, reporting a delayed write error.
+  fixture.run.files.close_descriptor = [](int descriptor) {
+    close(descriptor);
+    errno = EIO;
+    return -1;
+  };
+  struct close_case {
+    const char* what;
+    std::function<void()> use;
+    std::function<void()> close;
+    int expected_error;
+  };
+  const auto close_one = [] { rt::close_file(1); };
+  const auto close_all = [] { rt::close_file(); };
+  const auto written = [](std::string_view name) {
+    return [name] {
+      rt::create_new_file(name, 1);
+      rt::put_block_to_file(1, "01");
+    };
+  };
+  const auto read = [] {
+    rt::open_existing_file("plain.txt", 1);
+    rt::program_string content(4, ' ');
+    rt::get_string_from_file(1, content);
+  };
+  const close_case cases[] = {
+      {"written, closed by its number", written("a.bin"), close_one, 75},
+      {"written, every file closed", written("b.bin"), close_all, 75},
+      {"written beside a file read", [&] { read(); rt::create_new_file("c.bin", 2); rt::put_block_to_file(2, "1"); },
+       close_all, 75},
+      {"only read", read, close_one, 0},
+      {"only read, every file closed", read, close_all, 0},
+      {"created, an empty block written", [] { rt::create_new_file("d.bin", 1); rt::put_block_to_file(1, ""); },
+       close_one, 0},
+      // The failed write was the file's report: the close adds none.
+      {"a write that failed", [] { rt::open_existing_file("/dev/full", 1); rt::put_block_to_file(1, "0"); },
+       close_all, 0},
+  };
+  for (const auto& c : cases) {
+    c.use();
+    clear_error();
+    c.close();
+    EXPECT_EQ(error(), c.expected_error) << c.what;
+    EXPECT_EQ(fixture.run.files.open_count(), 0) << c.what;
+    clear_error();
+    rt::close_file();
+  }
+  EXPECT_EQ(read_file(folder / "a.bin"), "01");
+  EXPECT_EQ(read_file(folder / "plain.txt"), "0101");
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
-// a Base-2 file and back by typing, the close button at the file prompts, and a start with
-// no X server. Each test with a window starts its own X server and runs its own copy of the
-// executable.
+// a Base-2 file and back by typing, the close button at the file prompts, the files of a
+// Linux user (names with letters beyond ASCII, a running program, a pipe and a file-size
+// limit) and a start with no X server. Each test with a window starts its own X server and
+// runs its own copy of the executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
+#include <cstdlib>
+#include <stdexcept>
 
 #include "program_screens.hpp"
 #include "screen_image.hpp"
@@ -30,6 +37,27 @@ std::string base2_of(const std::string& bytes) {
   return bits;
 }
 
+// Gives a spare key of the keyboard `keysym`, as a German keyboard has a key for ä. For a
+// character that no key gives, xdotool maps a spare key only for the moment of its press,
+// and a program that reads the press after the mapping is undone loses the character.
+bool add_key_for(Display* display, KeySym keysym) {
+  int first = 0, last = 0;
+  XDisplayKeycodes(display, &first, &last);
+  int per_code = 0;
+  KeySym* keysyms = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &per_code);
+  if (keysyms == nullptr) return false;
+  int spare = 0;
+  for (int code = last; code >= first && spare == 0; --code) {
+    const KeySym* on_key = keysyms + std::size_t(code - first) * std::size_t(per_code);
+    if (std::all_of(on_key, on_key + per_code, [](KeySym each) { return each == NoSymbol; })) spare = code;
+  }
+  XFree(keysyms);
+  if (spare == 0) return false;
+  XChangeKeyboardMapping(display, spare, 1, &keysym, 1);
+  XSync(display, False);
+  return true;
+}
+
 // How long a step may take on a loaded machine under the sanitizers; a step that works
 // takes well under a second.
 constexpr auto patience = 30s;
@@ -38,26 +66,38 @@ class bitfile_window_test : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE));
-    ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 400, patience));
+    drive(run_->window(), run_->scratch_file());
   }
 
-  std::string differences_from(const std::vector<expected_cells>& cells) {
-    return differences_after_waiting(session_, run_->window(), run_->scratch_file(), cells, patience);
+  // The window that the helpers below drive and the file for its screenshots; waits until
+  // it shows the text screen.
+  void drive(Window window, const std::filesystem::path& scratch_file) {
+    window_ = window;
+    scratch_file_ = scratch_file;
+    ASSERT_TRUE(session_.size_becomes(window_, 640, 400, patience));
   }
-  bool press(const std::vector<std::string>& keys) { return session_.press_keys(run_->window(), keys); }
-  bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
+  std::string differences_from(const std::vector<expected_cells>& cells) {
+    return differences_after_waiting(session_, window_, scratch_file_, cells, patience);
+  }
+  bool press(const std::vector<std::string>& keys) { return session_.press_keys(window_, keys); }
+  bool type(const std::string& text) { return session_.type_text(window_, text); }
 
   void write_file(const std::string& name, const std::string& bytes) {
     test_support::write_file(run_->folder() / name, bytes);
   }
-  // What the user types for one conversion, from the main menu: the mode, the existing
-  // name and the new name, each prompt awaited. The run is back at the main menu after it.
-  void convert(const std::string& mode_key, const std::string& existing_name, const std::string& new_name) {
+  // What the user types from the main menu up to the new-file prompt: the mode and the
+  // existing name, each prompt awaited.
+  void choose_existing_file(const std::string& mode_key, const std::string& existing_name) {
     ASSERT_TRUE(press({mode_key}));
     ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
     ASSERT_TRUE(type(existing_name));
     ASSERT_TRUE(press({"Return"}));
     ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+  }
+  // What the user types for one conversion, from the main menu: the mode, the existing
+  // name and the new name, each prompt awaited. The run is back at the main menu after it.
+  void convert(const std::string& mode_key, const std::string& existing_name, const std::string& new_name) {
+    ASSERT_NO_FATAL_FAILURE(choose_existing_file(mode_key, existing_name));
     ASSERT_TRUE(type(new_name));
     ASSERT_TRUE(press({"Return"}));
     ASSERT_EQ(differences_from(main_menu_cells), "") << "no main menu after the conversion";
@@ -73,6 +113,8 @@ class bitfile_window_test : public ::testing::Test {
 
   x_session session_;
   std::unique_ptr<copied_program_run> run_;
+  Window window_ = 0;
+  std::filesystem::path scratch_file_;
 };
 
 TEST_F(bitfile_window_test, main_menu_shows_its_texts_in_their_colours_at_their_cells) {
@@ -145,11 +187,7 @@ TEST_P(bitfile_pass_end_test, ends_the_run_and_leaves_the_output_empty) {
   // the pass converts about a gigabyte of output a second.
   write_file("big.dat", std::string(std::size_t(256) << 20, 'x'));
   ASSERT_EQ(differences_from(main_menu_cells), "");
-  ASSERT_TRUE(press({"a"}));
-  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
-  ASSERT_TRUE(type("big.dat"));
-  ASSERT_TRUE(press({"Return"}));
-  ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+  ASSERT_NO_FATAL_FAILURE(choose_existing_file("a", "big.dat"));
   ASSERT_TRUE(type("out.txt"));
   ASSERT_TRUE(press({"Return"}));
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(run_->folder() / "out.txt"); }, patience));
@@ -170,6 +208,116 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(pass_end_case{"display_lost", outside_end::display_lost, 1, true},
                       pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
     test_support::case_name{});
+
+TEST_F(bitfile_window_test, names_typed_with_latin1_letters_name_files_in_utf8) {
+  ASSERT_TRUE(add_key_for(session_.connection(), XK_adiaeresis));
+  const std::string original = "Gr\xfc\xdf" "e\n";
+  write_file("\xc3\xa4.bin", original);  // "ä.bin", as every Linux program names it
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"a"}));
+  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+  ASSERT_TRUE(type("\xc3\xa4.bin"));
+  // The letter reaches the program as its one Latin-1 byte, E4, whose glyph the echo shows.
+  ASSERT_EQ(differences_from({{6, 40, "\xe4.bin", 14, 0}}), "");
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_EQ(differences_from(new_file_prompt_cells), "");
+  ASSERT_TRUE(type("\xc3\xa4.b2"));
+  ASSERT_EQ(differences_from({{9, 35, "\xe4.b2", 14, 0}}), "");
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_EQ(differences_from(main_menu_cells), "") << "no main menu after the conversion";
+
+  EXPECT_EQ(run_->file("\xc3\xa4.b2"), base2_of(original));
+  EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"bitfile", "\xc3\xa4.b2", "\xc3\xa4.bin"}));
+}
+
+TEST_F(bitfile_window_test, mode_a_converts_its_own_running_executable) {
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_NO_FATAL_FAILURE(convert("a", "bitfile", "self.b2"));
+  const std::filesystem::path executable = run_->folder() / "bitfile";
+  const std::filesystem::path reference = run_->scratch_file();
+  const std::string command = "basenc --base2msbf -w0 '" + executable.string() + "' > '" + reference.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string output = run_->file("self.b2");
+  EXPECT_EQ(output.size(), 8 * std::filesystem::file_size(executable));
+  EXPECT_TRUE(output == test_support::read_file(reference)) << "the output differs from basenc's";
+}
+
+TEST_F(bitfile_window_test, a_pass_past_the_file_size_limit_asks_for_the_new_name_again) {
+  const std::string input(20'000, 'x');
+  write_file("in.dat", input);
+  // As ulimit -f 100 would set it: 100 KiB, less than the pass's 160,000 bytes.
+  constexpr rlim_t limit_bytes = 100 * 1024;
+  const rlimit limit{limit_bytes, limit_bytes};
+  ASSERT_EQ(prlimit(run_->process().id(), RLIMIT_FSIZE, &limit, nullptr), 0);
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_NO_FATAL_FAILURE(choose_existing_file("a", "in.dat"));
+  ASSERT_TRUE(type("out.txt"));
+  ASSERT_EQ(differences_from({{9, 35, "out.txt", 14, 0}}), "");
+  ASSERT_TRUE(press({"Return"}));
+
+  // Asked again: the echo is gone (the cursor blinks in column 35).
+  std::vector<expected_cells> asked_again = new_file_prompt_cells;
+  asked_again.push_back({9, 36, std::string(45, ' '), -1, 0});
+  EXPECT_EQ(differences_from(asked_again), "");
+  EXPECT_TRUE(run_->process().running());
+  EXPECT_EQ(run_->file("out.txt"), base2_of(input).substr(0, limit_bytes)) << "not as the failed write left it";
+}
+
+// bitfile started by the ordinary user nobody, from a copy in a folder that nobody may
+// enter and read but not write; copied_program_run starts its copy as the test's user.
+class ordinary_user_run {
+ public:
+  ordinary_user_run(x_session& session, const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
+    constexpr auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(root_.path(), enterable);
+    fs::create_directory(folder_);
+    fs::permissions(folder_, enterable);
+    const fs::path copy = folder_ / executable.filename();
+    fs::copy_file(executable, copy);
+    process_ = session.start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.string()});
+    window_ = session.find_window("Untitled", patience);
+    if (window_ == 0 || !session.move_to_top_left(window_)) throw std::runtime_error("no window of " + copy.string());
+  }
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path scratch_file() const { return root_ / "scratch"; }
+  Window window() const { return window_; }
+  child_process& process() { return *process_; }
+
+ private:
+  // First, so that it is removed last, after the process has ended.
+  test_support::temporary_folder root_;
+  std::filesystem::path folder_ = root_ / "program";
+  std::unique_ptr<child_process> process_;
+  Window window_ = 0;
+};
+
+class bitfile_ordinary_user_test : public bitfile_window_test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may start a program as another user";
+    ASSERT_NO_THROW(user_run_ = std::make_unique<ordinary_user_run>(session_, BITFILE_EXECUTABLE));
+    drive(user_run_->window(), user_run_->scratch_file());
+  }
+
+  std::unique_ptr<ordinary_user_run> user_run_;
+};
+
+TEST_F(bitfile_ordinary_user_test, a_pipe_without_a_writer_reads_as_empty_and_the_close_button_ends_the_run) {
+  // A pipe that the user may read but not write, and that no program writes to.
+  const std::filesystem::path pipe = user_run_->folder() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::filesystem::permissions(pipe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  // The new-file prompt follows: the open does not wait for a writer.
+  ASSERT_NO_FATAL_FAILURE(choose_existing_file("a", "pipe"));
+
+  session_.send_close_request(user_run_->window());
+  EXPECT_EQ(user_run_->process().wait_exit(patience), 0);
+}
 
 // With no X server the run ends before any window, and the one line it leaves on standard
 // error says which program could not start.

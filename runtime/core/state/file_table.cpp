@@ -37,7 +37,9 @@ constexpr errno_error open_errors[] = {
 
 // The opens tried in turn by each purpose: reading and writing (never truncating), then
 // reading only, then writing only. O_EXCL makes the creation and the test that the name
-// is free one step, and with O_CREAT it refuses any symbolic link.
+// is free one step, and with O_CREAT it refuses any symbolic link. Every open is made
+// with O_NONBLOCK, or a pipe without a writer (or a reader) would hold it until one
+// comes, and the program thread with it, past the close button.
 constexpr std::array<int, 3> any_file_modes = {O_RDWR | O_CREAT, O_RDONLY, O_WRONLY};
 constexpr std::array<int, 1> new_file_modes = {O_RDWR | O_CREAT | O_EXCL};
 constexpr std::array<int, 3> existing_file_modes = {O_RDWR, O_RDONLY, O_WRONLY};
@@ -53,8 +55,10 @@ constexpr std::size_t system_call_bytes = std::size_t{128} << 10;
 
 std::size_t next_piece(std::size_t done, std::size_t size) { return std::min(size - done, system_call_bytes); }
 
+// A refusal of the access asked for, after which an open with less access may succeed: no
+// permission, a read-only file system, a running program (which may not be written).
 bool is_refusal(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ETXTBSY;
 }
 
 bool is_directory(const std::string& path) {
@@ -62,11 +66,29 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The path of a program's file name: a backslash separates folders like a slash, and a
-// relative name lies in the run's directory. None for a name the system cannot take.
+// A name's Latin-1 letters in UTF-8: each byte 128-255 becomes the two bytes of the
+// character of that code; bytes below 128 stay as they are.
+std::string utf8_of_latin1(std::string_view name) {
+  std::string text;
+  text.reserve(name.size() * 2);
+  for (const char byte : name) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+      text += byte;
+    } else {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+// The path of a program's file name: its letters in UTF-8, a backslash separating folders
+// like a slash, and a relative name lying in the run's directory. None for a name the
+// system cannot take.
 std::optional<std::string> path_of(const file_table& files, std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string path(name);
+  std::string path = utf8_of_latin1(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& directory = files.directory;
   if (path.front() != '/' && !directory.empty()) path = directory + "/" + path;
@@ -107,7 +129,7 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
   int descriptor = -1;
   for (const int mode : modes) {
     do {
-      descriptor = open(path->c_str(), mode | O_CLOEXEC, 0666);
+      descriptor = open(path->c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor >= 0 || !is_refusal(errno)) break;
   }
@@ -119,8 +141,27 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
     close(descriptor);
     return permission_denied;
   }
+  // Once open, reads and writes wait as they do for any file. A pipe's length is 0, so a
+  // program that reads a file as long as it is reads nothing from one.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(descriptor);
+    return path_file_access_error;
+  }
   slot = descriptor;
   return no_error;
+}
+
+// Closes the slot of `number` when it is open. The descriptor is gone after any close(),
+// a failed one too, so it is never tried again.
+error_number close_slot(file_table& files, std::size_t number) {
+  int& slot = files.descriptors[number];
+  if (slot < 0) return no_error;
+  const int result = files.close_descriptor ? files.close_descriptor(slot) : close(slot);
+  const bool lost_writes = result != 0 && files.written[number];
+  slot = -1;
+  files.written[number] = false;
+  return lost_writes ? path_file_access_error : no_error;
 }
 
 }  // namespace
@@ -177,7 +218,7 @@ error_number table_read(const file_table& files, std::int64_t number, program_st
   return no_error;
 }
 
-error_number table_write(const file_table& files, std::int64_t number, std::string_view block) {
+error_number table_write(file_table& files, std::int64_t number, std::string_view block) {
   const int descriptor = descriptor_of(files, number);
   if (descriptor < 0) return bad_file_name_or_number;
   std::size_t done = 0;
@@ -185,28 +226,30 @@ error_number table_write(const file_table& files, std::int64_t number, std::stri
     const ssize_t count = write(descriptor, block.data() + done, next_piece(done, block.size()));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
-      // EBADF: the file was opened for reading only.
+      // This failure is the file's one report: a close that fails after it says no more.
+      files.written[number] = false;
+      // EBADF: the file was opened for reading only. EFBIG, the file-size limit, is 75.
       const bool refused = count < 0 && (errno == EBADF || is_refusal(errno));
       return refused ? permission_denied : path_file_access_error;
     }
     done += static_cast<std::size_t>(count);
+    files.written[number] = true;
   }
   return no_error;
 }
 
 error_number table_close(file_table& files, std::int64_t number) {
   if (!is_file_number(number)) return bad_file_name_or_number;
-  int& slot = files.descriptors[number];
-  if (slot >= 0) close(slot);
-  slot = -1;
-  return no_error;
+  return close_slot(files, static_cast<std::size_t>(number));
 }
 
-void table_close_all(file_table& files) {
-  for (int& slot : files.descriptors) {
-    if (slot >= 0) close(slot);
-    slot = -1;
+error_number table_close_all(file_table& files) {
+  error_number first_failure = no_error;
+  for (std::size_t number = 1; number <= highest_file_number; ++number) {
+    const error_number result = close_slot(files, number);
+    if (first_failure == no_error) first_failure = result;
   }
+  return first_failure;
 }
 
 }  // namespace rt

@@ -53,6 +53,6 @@ void close_file(std::int64_t number) {
   raise_if_failed(table_close(files(), number));
 }
 
-void close_file() { table_close_all(files()); }
+void close_file() { raise_if_failed(table_close_all(files())); }
 
 }  // namespace rt

@@ -18,8 +18,9 @@ truth file_exists(std::string_view name);
 // The lowest file number that is not open.
 std::int16_t next_free_file_number();
 // Opens under `number` (error 52 below 1 or above 255, 55 when open). When reading and
-// writing are refused it tries reading only, then writing only; a failed open is error
-// 53, 64, 68, 70, 75 or 76 by its cause.
+// writing are refused (no permission, a read-only file system, a running program) it
+// tries reading only, then writing only; a failed open is error 53, 64, 68, 70, 75 or 76
+// by its cause.
 void open_file(std::string_view name, std::int64_t number);
 // Creates a new file under `number`, empty. A name that exists by now, a symbolic link
 // included (even one that points nowhere), is never followed or opened: error 58. Other
@@ -35,7 +36,9 @@ void get_string_from_file(std::int64_t number, program_string& target);
 // Writes a block at the current position; an empty block writes nothing. A failed or
 // short write is error 75, or 70 when access is refused.
 void put_block_to_file(std::int64_t number, std::string_view block);
-// Closes one file, or all.
+// Closes one file, or all; closing all works while an error is pending. A failed close of
+// a file that was written is error 75, like a failed write; a file only read closes
+// silently.
 void close_file(std::int64_t number);
 void close_file();
 
