@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "program_screens.hpp"
 #include "screen_image.hpp"
@@ -64,23 +63,19 @@ constexpr auto patience = 30s;
 
 class bitfile_window_test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE));
-    drive(run_->window(), run_->scratch_file());
-  }
+  void SetUp() override { start_run(); }
 
-  // The window that the helpers below drive and the file for its screenshots; waits until
-  // it shows the text screen.
-  void drive(Window window, const std::filesystem::path& scratch_file) {
-    window_ = window;
-    scratch_file_ = scratch_file;
-    ASSERT_TRUE(session_.size_becomes(window_, 640, 400, patience));
+  // Starts the run, through `launcher` when one is given, and waits until it shows the text
+  // screen.
+  void start_run(std::vector<std::string> launcher = {}) {
+    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE, std::move(launcher)));
+    ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 400, patience));
   }
   std::string differences_from(const std::vector<expected_cells>& cells) {
-    return differences_after_waiting(session_, window_, scratch_file_, cells, patience);
+    return differences_after_waiting(session_, run_->window(), run_->scratch_file(), cells, patience);
   }
-  bool press(const std::vector<std::string>& keys) { return session_.press_keys(window_, keys); }
-  bool type(const std::string& text) { return session_.type_text(window_, text); }
+  bool press(const std::vector<std::string>& keys) { return session_.press_keys(run_->window(), keys); }
+  bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
 
   void write_file(const std::string& name, const std::string& bytes) {
     test_support::write_file(run_->folder() / name, bytes);
@@ -113,8 +108,6 @@ class bitfile_window_test : public ::testing::Test {
 
   x_session session_;
   std::unique_ptr<copied_program_run> run_;
-  Window window_ = 0;
-  std::filesystem::path scratch_file_;
 };
 
 TEST_F(bitfile_window_test, main_menu_shows_its_texts_in_their_colours_at_their_cells) {
@@ -263,51 +256,18 @@ TEST_F(bitfile_window_test, a_pass_past_the_file_size_limit_asks_for_the_new_nam
   EXPECT_EQ(run_->file("out.txt"), base2_of(input).substr(0, limit_bytes)) << "not as the failed write left it";
 }
 
-// bitfile started by the ordinary user nobody, from a copy in a folder that nobody may
-// enter and read but not write; copied_program_run starts its copy as the test's user.
-class ordinary_user_run {
- public:
-  ordinary_user_run(x_session& session, const std::filesystem::path& executable) {
-    namespace fs = std::filesystem;
-    constexpr auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(root_.path(), enterable);
-    fs::create_directory(folder_);
-    fs::permissions(folder_, enterable);
-    const fs::path copy = folder_ / executable.filename();
-    fs::copy_file(executable, copy);
-    process_ = session.start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.string()});
-    window_ = session.find_window("Untitled", patience);
-    if (window_ == 0 || !session.move_to_top_left(window_)) throw std::runtime_error("no window of " + copy.string());
-  }
-
-  const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path scratch_file() const { return root_ / "scratch"; }
-  Window window() const { return window_; }
-  child_process& process() { return *process_; }
-
- private:
-  // First, so that it is removed last, after the process has ended.
-  test_support::temporary_folder root_;
-  std::filesystem::path folder_ = root_ / "program";
-  std::unique_ptr<child_process> process_;
-  Window window_ = 0;
-};
-
+// bitfile started by the ordinary user nobody.
 class bitfile_ordinary_user_test : public bitfile_window_test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "only root may start a program as another user";
-    ASSERT_NO_THROW(user_run_ = std::make_unique<ordinary_user_run>(session_, BITFILE_EXECUTABLE));
-    drive(user_run_->window(), user_run_->scratch_file());
+    start_run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
-
-  std::unique_ptr<ordinary_user_run> user_run_;
 };
 
 TEST_F(bitfile_ordinary_user_test, a_pipe_without_a_writer_reads_as_empty_and_the_close_button_ends_the_run) {
   // A pipe that the user may read but not write, and that no program writes to.
-  const std::filesystem::path pipe = user_run_->folder() / "pipe";
+  const std::filesystem::path pipe = run_->folder() / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   std::filesystem::permissions(pipe, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                          std::filesystem::perms::group_read | std::filesystem::perms::others_read);
@@ -315,8 +275,8 @@ TEST_F(bitfile_ordinary_user_test, a_pipe_without_a_writer_reads_as_empty_and_th
   // The new-file prompt follows: the open does not wait for a writer.
   ASSERT_NO_FATAL_FAILURE(choose_existing_file("a", "pipe"));
 
-  session_.send_close_request(user_run_->window());
-  EXPECT_EQ(user_run_->process().wait_exit(patience), 0);
+  session_.send_close_request(run_->window());
+  EXPECT_EQ(run_->process().wait_exit(patience), 0);
 }
 
 // With no X server the run ends before any window, and the one line it leaves on standard

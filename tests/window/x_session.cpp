@@ -290,12 +290,20 @@ void x_session::send_close_request(Window window) {
   XFlush(connection_);
 }
 
-copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable) {
+copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable,
+                                       std::vector<std::string> launcher) {
+  namespace fs = std::filesystem;
   // A throw from here ends the process before the folders go, as the members unwind.
-  std::filesystem::create_directory(folder_);
-  const std::filesystem::path copy = folder_ / executable.filename();
-  std::filesystem::copy_file(executable, copy);  // keeps the permission to execute
-  process_ = session.start({copy.string()}, {}, root_ / "stderr");
+  fs::create_directory(folder_);
+  if (!launcher.empty()) {
+    constexpr auto enterable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& folder : {root_.path(), folder_}) fs::permissions(folder, enterable);
+  }
+  const fs::path copy = folder_ / executable.filename();
+  fs::copy_file(executable, copy);  // keeps the permission to execute
+  launcher.push_back(copy.string());
+  process_ = session.start(launcher, {}, root_ / "stderr");
   window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
   if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
   // A window manager places the window itself, with its frame on the screen.

@@ -119,7 +119,10 @@ class x_session {
 // constructor throws when that fails.
 class copied_program_run {
  public:
-  copied_program_run(x_session& session, const std::filesystem::path& executable);
+  // A `launcher` (a command that starts the copy as another user, say) runs the copy as
+  // its last argument; the folders can then be entered and read by every user.
+  copied_program_run(x_session& session, const std::filesystem::path& executable,
+                     std::vector<std::string> launcher = {});
   ~copied_program_run();  // ends the run and removes its folders with all in them
   copied_program_run(const copied_program_run&) = delete;
   copied_program_run& operator=(const copied_program_run&) = delete;
