@@ -11,12 +11,12 @@
 #include "files.hpp"
 #include "key_reads.hpp"
 #include "line_input.hpp"
-#include "string_room.hpp"
 #include "runtime/core/state/palette.hpp"
 #include "runtime/core/state/program_string.hpp"
 #include "runtime/core/state/run.hpp"
 #include "screen.hpp"
 #include "statement_check.hpp"
+#include "string_room.hpp"
 #include "timing.hpp"
 
 namespace rt {
@@ -85,9 +85,11 @@ inline void open_file_to_read(std::string_view name, std::int16_t& number,
 // room for it is made first, and filled with blanks that the read then overwrites.
 inline void read_whole_file(std::int16_t number, program_string& target, source_line line = source_line::current()) {
   constexpr char blank = ' ';
-  reserve_string(target, file_length(number), line);
+  const std::int64_t length = file_length(number);
   end_statement(line);
-  target.append(std::size_t(file_length(number)), blank);
+  reserve_string(target, length, line);
+  end_statement(line);
+  target.append(std::size_t(length), blank);
   end_statement(line);
   get_string_from_file(number, target);
   end_statement(line);
