@@ -451,17 +451,19 @@ TEST_F(files_test, a_write_to_a_full_disk_is_error_75) {
   EXPECT_EQ(report.values, (std::vector<int>{0, 75}));
 }
 
-// A typed name with letters beyond ASCII: one Latin-1 byte each, as the keyboard gives them.
-struct latin1_name_case {
+// A typed name with letters beyond ASCII: one byte of the code page each, as the keyboard
+// gives them.
+struct code_page_name_case {
   std::string typed;
   std::string on_disc;  // the same name in UTF-8
 };
 
-TEST_F(files_test, names_with_latin1_letters_are_spelt_in_utf8_on_the_disc) {
-  const latin1_name_case cases[] = {
+TEST_F(files_test, names_with_letters_beyond_ascii_are_spelt_in_utf8_on_the_disc) {
+  const code_page_name_case cases[] = {
       {"\xe4.b2", "\xc3\xa4.b2"},
       {"\xe9t\xe9", "\xc3\xa9t\xc3\xa9"},
-      {"\x80\xbf", "\xc2\x80\xc2\xbf"},
+      {"\x80\xbf", "\xe2\x82\xac\xc2\xbf"},
+      {"\x8c\x9a", "\xc5\x92\xc5\xa1"},
       {"\xc0\xff", "\xc3\x80\xc3\xbf"},
       {"sub\\\xfc", "sub/\xc3\xbc"},
   };

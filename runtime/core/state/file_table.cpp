@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "code_page.hpp"
+
 namespace rt {
 
 namespace {
@@ -66,29 +68,12 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// A name's Latin-1 letters in UTF-8: each byte 128-255 becomes the two bytes of the
-// character of that code; bytes below 128 stay as they are.
-std::string utf8_of_latin1(std::string_view name) {
-  std::string text;
-  text.reserve(name.size() * 2);
-  for (const char byte : name) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80) {
-      text += byte;
-    } else {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return text;
-}
-
 // The path of a program's file name: its letters in UTF-8, a backslash separating folders
 // like a slash, and a relative name lying in the run's directory. None for a name the
 // system cannot take.
 std::optional<std::string> path_of(const file_table& files, std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string path = utf8_of_latin1(name);
+  std::string path = utf8_of_code_page(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& directory = files.directory;
   if (path.front() != '/' && !directory.empty()) path = directory + "/" + path;

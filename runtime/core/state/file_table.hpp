@@ -1,8 +1,8 @@
 #pragma once
 // The table of numbered files and its operations, on an explicit file_table. A name is a
 // path in which a backslash is a separator too; a relative name is resolved in the
-// table's directory. A name's bytes 128-255 are Latin-1 letters, as the keyboard gives
-// them, and go to the system as those letters in UTF-8, as this system's file names are
+// table's directory. A name's bytes are characters of the code page (code_page.hpp), as
+// the keyboard gives them, and go to the system in UTF-8, as this system's file names are
 // spelt. Every file is opened in binary mode for reading and writing, shared and never
 // truncated, and no open waits: a pipe without a writer opens at once and reads as empty.
 // The operations raise nothing: each returns the error number of a failure, no_error
