@@ -12,6 +12,7 @@
 #include "runtime/core/state/large_blocks.hpp"
 #include "tests/support/case_name.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/lease_holder.hpp"
 
 namespace bitfile::testing {
 namespace {
@@ -227,6 +228,26 @@ TEST_F(flow_test, an_empty_bit_text_gives_an_empty_file) {
   EXPECT_EQ(read_file("out"), "");
 }
 
+TEST_F(flow_test, a_file_under_another_process_s_lease_is_read_once_the_holder_lets_it_go) {
+  write_file("leased", "Hi");
+  const test_support::lease_holder holder(path("leased"));
+  if (!holder.held()) GTEST_SKIP() << "no lease can be taken on a file here";
+  type("aleased\r");
+  expect_new_prompt('A', "leased");
+  type("out\r");
+  expect_main_menu();
+  EXPECT_EQ(read_file("out"), base2_of("Hi"));
+}
+
+TEST_F(flow_test, a_file_that_ends_before_its_length_gives_the_bits_of_the_bytes_that_came) {
+  const std::string input = random_bytes(10'000, 3);
+  write_file("in", input);
+  harness->state().files.before_read = [this] { std::filesystem::resize_file(path("in"), 100); };
+  convert('a', "in", "out");
+  expect_main_menu();
+  EXPECT_EQ(read_file("out"), base2_of(input.substr(0, 100)));
+}
+
 TEST_F(flow_test, a_new_name_that_exists_is_asked_for_again_and_the_file_kept) {
   write_file("in", "A");
   write_file("out", "keep");
@@ -245,14 +266,14 @@ TEST_F(flow_test, a_new_file_that_cannot_be_made_goes_back_to_the_new_name) {
   const std::string input = random_bytes(100, 1);
   write_file("in", input);
   type("ain\r");
-  for (const char* refused : {"nowhere/out\r", "sub\r", "nowhere\\out\r"}) {
+  for (const char* refused : {"nowhere/out\r", "sub\r", "nowhere\\out\r", "e\x1bx.b2\r", "c\x01.b2\r", "c:x.b2\r"}) {
     SCOPED_TRACE(::testing::PrintToString(refused));
     type(refused);
     expect_new_prompt('A', "in");
     EXPECT_EQ(harness->state().files.open_count(), 0);
     EXPECT_EQ(harness->state().handler, rt::handler_state::armed);
   }
-  EXPECT_FALSE(exists("nowhere"));
+  for (const char* unmade : {"nowhere", "e\x1bx.b2", "c\x01.b2", "c:x.b2"}) EXPECT_FALSE(exists(unmade)) << unmade;
   type("out\r");
   expect_main_menu();
   EXPECT_EQ(read_file("out"), base2_of(input));

@@ -207,7 +207,8 @@ TEST_P(SaveFailingName, IsAskedAgainAndCreatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveFailingName,
-                         testing::Values("folder", "missing/name", "missing\\name", "folder/missing/name"));
+                         testing::Values("folder", "missing/name", "missing\\name", "folder/missing/name",
+                                         "k\x01.bpd", "e\x1bx.bpd", "c:x.bpd"));
 
 TEST(SaveDialog, EmptyNameAndNoAfterAFailureReturnToTheMenu) {
   pixeltext_session session;

@@ -13,6 +13,7 @@
 #include "runtime/core/state/glyphs.hpp"
 #include "tests/pixeltext/pixeltext_session.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/lease_holder.hpp"
 
 namespace pixeltext_test {
 namespace {
@@ -131,6 +132,30 @@ TEST(Viewer, AsksAgainForAFileGoneBeforeItsOpenAndMakesNone) {
   EXPECT_FALSE(fs::exists(session.path("bits")));
   EXPECT_EQ(session.harness.state().files.open_count(), 0);
   EXPECT_TRUE(session.harness.boxes().shown.empty());
+}
+
+TEST(Viewer, ShowsAFileUnderAnotherProcessSLeaseOnceTheHolderLetsItGo) {
+  pixeltext_session session;
+  const std::string bits = random_bits(2000, 5);
+  write_file(session.path("leased"), bits);
+  const test_support::lease_holder holder(session.path("leased"));
+  if (!holder.held()) GTEST_SKIP() << "no lease can be taken on a file here";
+  open_viewer(session);
+  session.harness.type("leased\r");
+  ASSERT_TRUE(session.idle());
+  expect_picture(session, bits);
+}
+
+TEST(Viewer, DrawsTheBitsOfAFileCutShorterWhileItIsRead) {
+  pixeltext_session session;
+  const std::string bits = random_bits(5000, 6);
+  write_file(session.path("bits"), bits);
+  session.harness.state().files.before_read = [&session] { fs::resize_file(session.path("bits"), 700); };
+  open_viewer(session);
+  session.harness.type("bits\r");
+  ASSERT_TRUE(session.idle());
+  EXPECT_EQ(session.program.bit_string, bits.substr(0, 700));
+  expect_picture(session, bits.substr(0, 700));
 }
 
 TEST(Viewer, AsksAgainForAFolderOrAMissingFile) {

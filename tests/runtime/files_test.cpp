@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/statements/program_statements.hpp"
 #include "runtime/desktop/platform/file_size_limit.hpp"
+#include "tests/support/lease_holder.hpp"
 #include "tests/support/run_fixture.hpp"
 #include "tests/support/run_in_child.hpp"
 #include "tests/support/temporary_folder.hpp"
@@ -140,7 +142,13 @@ TEST_F(files_test, a_failed_open_gives_the_error_of_its_cause_and_leaves_nothing
   const open_case cases[] = {
       {"missing/x.txt", 76},
       {"missing\\x.txt", 76},
-      {"C:\\data\\x.txt", 76},
+      {"C:\\data\\x.txt", 64},
+      {"c:x.b2", 64},
+      {"z:", 64},
+      {"e\x1bx.b2", 64},
+      {"c\x01.b2", 64},
+      {"tab\t.b2", 64},
+      {"sub\\\x1f", 64},
       {"plain.txt/x.txt", 76},
       {"sub", 70},
       {"sub\\", 70},
@@ -221,6 +229,76 @@ TEST_F(files_test, opening_an_existing_file_never_makes_one) {
   }
   EXPECT_FALSE(fs::exists(folder / "plain.txt")) << "the vanished file was made again";
   EXPECT_FALSE(fs::exists(folder / "missing.txt"));
+}
+
+TEST_F(files_test, names_that_the_platform_refuses_reach_no_file_that_has_them) {
+  const std::string names[] = {"e\x1bx.b2", "c\x01.b2", "c:x.b2", "Q:", "nl\n"};
+  for (const auto& name : names) write_file(folder / name, "theirs");
+  const auto before = listing(folder);
+  for (const auto& name : names) {
+    EXPECT_EQ(rt::file_exists(name), rt::false_value) << name;
+    for (const auto& open : {rt::open_existing_file, rt::open_file, rt::create_new_file}) {
+      open(name, 1);
+      EXPECT_EQ(error(), 64) << name;
+      EXPECT_EQ(fixture.run.files.open_count(), 0) << name;
+      clear_error();
+    }
+  }
+  EXPECT_EQ(listing(folder), before);
+  for (const auto& name : names) EXPECT_EQ(read_file(folder / name), "theirs") << name;
+}
+
+// A file read whole (as both programs read their input), with what happens to it between
+// the program's look at its length and the read.
+struct whole_read_case {
+  const char* name;
+  std::function<void(const fs::path&)> meanwhile;
+  std::string expected;
+};
+
+TEST_F(files_test, a_file_read_whole_gives_the_bytes_that_came) {
+  const std::string content(300'000, 'a');
+  const whole_read_case cases[] = {
+      {"unchanged", {}, content},
+      {"cut shorter", [](const fs::path& file) { fs::resize_file(file, 1000); }, content.substr(0, 1000)},
+      {"cut to nothing", [](const fs::path& file) { fs::resize_file(file, 0); }, ""},
+      {"grown", [](const fs::path& file) { fs::resize_file(file, 400'000); }, content},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = folder / "whole.bin";
+    write_file(file, content);
+    fixture.run.files.before_read = [&] { if (c.meanwhile) c.meanwhile(file); };
+    rt::open_existing_file("whole.bin", 1);
+    rt::program_string data = "old";
+    rt::read_whole_file(1, data);
+    EXPECT_EQ(error(), 0) << c.name;
+    EXPECT_TRUE(data == c.expected) << c.name << ": " << data.size() << " bytes";
+    EXPECT_EQ(fixture.run.files.open_count(), 0) << c.name;
+  }
+}
+
+TEST_F(files_test, a_file_of_sys_reads_as_long_as_it_is_not_as_its_length) {
+  const fs::path file = "/sys/class/net/lo/address";
+  const std::string content = read_file(file);
+  if (content.empty()) GTEST_SKIP() << file << " cannot be read here";
+  ASSERT_GT(fs::file_size(file), content.size()) << "the file's length is what it holds";
+  rt::open_existing_file(file.string(), 1);
+  rt::program_string data;
+  rt::read_whole_file(1, data);
+  EXPECT_EQ(error(), 0);
+  EXPECT_EQ(data, content);
+}
+
+TEST_F(files_test, a_file_under_another_process_s_lease_opens_once_the_holder_lets_it_go) {
+  for (const auto& open : {rt::open_existing_file, rt::open_file}) {
+    const test_support::lease_holder holder(folder / "plain.txt");
+    if (!holder.held()) GTEST_SKIP() << "no lease can be taken on a file here";
+    open("plain.txt", 1);
+    ASSERT_EQ(error(), 0);
+    rt::program_string data;
+    rt::read_whole_file(1, data);
+    EXPECT_EQ(data, "0101");
+  }
 }
 
 TEST_F(files_test, file_numbers_out_of_range_or_not_open_are_error_52) {

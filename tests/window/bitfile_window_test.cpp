@@ -1,7 +1,8 @@
 // bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
 // a Base-2 file and back by typing, the close button at the file prompts, the files of a
-// Linux user (names with letters beyond ASCII, a running program, a pipe and a file-size
-// limit) and a start with no X server. Each test with a window starts its own X server and
+// Linux user (names with letters beyond ASCII, a running program, a pipe, a file-size
+// limit, a file under a lease, a file of /sys, names that name nothing) and a start with
+// no X server. Each test with a window starts its own X server and
 // runs its own copy of the executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
@@ -20,6 +21,7 @@
 #include "program_screens.hpp"
 #include "screen_image.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/lease_holder.hpp"
 #include "tests/support/temporary_folder.hpp"
 #include "x_session.hpp"
 
@@ -255,6 +257,71 @@ TEST_F(bitfile_window_test, a_pass_past_the_file_size_limit_asks_for_the_new_nam
   EXPECT_TRUE(run_->process().running());
   EXPECT_EQ(run_->file("out.txt"), base2_of(input).substr(0, limit_bytes)) << "not as the failed write left it";
 }
+
+TEST_F(bitfile_window_test, a_file_under_another_process_s_lease_is_read_once_the_holder_lets_it_go) {
+  write_file("leased.dat", "lease");
+  const test_support::lease_holder holder(run_->folder() / "leased.dat");
+  if (!holder.held()) GTEST_SKIP() << "no lease can be taken on a file here";
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_NO_FATAL_FAILURE(convert("a", "leased.dat", "leased.b2"));
+  EXPECT_EQ(run_->file("leased.b2"), base2_of("lease"));
+}
+
+TEST_F(bitfile_window_test, a_file_of_sys_gives_the_bits_of_the_bytes_it_holds_not_of_its_length) {
+  const std::filesystem::path file = "/sys/class/net/lo/address";
+  const std::string content = test_support::read_file(file);
+  if (content.empty()) GTEST_SKIP() << file << " cannot be read here";
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_NO_FATAL_FAILURE(convert("a", file.string(), "sys.b2"));
+  EXPECT_EQ(run_->file("sys.b2"), base2_of(content));
+}
+
+// A name that the platform refuses, typed at either prompt.
+struct refused_name_case {
+  const char* name;
+  std::vector<std::string> keys;  // xdotool key names
+  std::string on_disc;            // the name that it would have
+  bool existing;                  // typed at the existing-file prompt, for a file of that name
+};
+
+class bitfile_refused_name_test : public bitfile_window_test,
+                                  public ::testing::WithParamInterface<refused_name_case> {};
+
+TEST_P(bitfile_refused_name_test, is_asked_for_again_and_reaches_no_file) {
+  const refused_name_case& refused = GetParam();
+  write_file("in.dat", "in");
+  if (refused.existing) write_file(refused.on_disc, "theirs");
+  const std::vector<std::string> before = files_in_folder();
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  std::vector<expected_cells> asked_again;
+  if (refused.existing) {
+    ASSERT_TRUE(press({"a"}));
+    ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+    asked_again = existing_file_prompt_cells;
+    asked_again.push_back({6, 41, std::string(40, ' '), -1, 0});
+  } else {
+    ASSERT_NO_FATAL_FAILURE(choose_existing_file("a", "in.dat"));
+    asked_again = new_file_prompt_cells;
+    asked_again.push_back({9, 36, std::string(45, ' '), -1, 0});
+  }
+  ASSERT_TRUE(press(refused.keys));
+  ASSERT_TRUE(press({"Return"}));
+  EXPECT_EQ(differences_from(asked_again), "");
+  EXPECT_TRUE(run_->process().running());
+  EXPECT_EQ(files_in_folder(), before);
+  if (refused.existing) EXPECT_EQ(run_->file(refused.on_disc), "theirs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, bitfile_refused_name_test,
+    ::testing::Values(
+        refused_name_case{"new_with_escape", {"e", "Escape", "x", "period", "b", "2"}, "e\x1bx.b2", false},
+        refused_name_case{"new_with_ctrl_a", {"c", "ctrl+a", "period", "b", "2"}, "c\x01.b2", false},
+        refused_name_case{"new_with_a_drive_letter", {"c", "colon", "x", "period", "b", "2"}, "c:x.b2", false},
+        refused_name_case{"existing_with_escape", {"e", "Escape", "x"}, "e\x1bx", true},
+        refused_name_case{"existing_with_ctrl_a", {"c", "ctrl+a"}, "c\x01", true},
+        refused_name_case{"existing_with_a_drive_letter", {"c", "colon", "x"}, "c:x", true}),
+    test_support::case_name{});
 
 // bitfile started by the ordinary user nobody.
 class bitfile_ordinary_user_test : public bitfile_window_test {

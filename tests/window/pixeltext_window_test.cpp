@@ -13,6 +13,8 @@
 #include "runtime/core/state/glyphs.hpp"
 #include "screen_image.hpp"
 #include "tests/support/case_name.hpp"
+#include "tests/support/lease_holder.hpp"
+#include "tests/support/temporary_folder.hpp"
 #include "x_session.hpp"
 
 namespace window_tests {
@@ -75,6 +77,16 @@ class pixeltext_window_test : public ::testing::Test {
   std::string differences_from(const std::vector<expected_cells>& cells) {
     return differences_after_waiting(session_, run_->window(), run_->scratch_file(), cells, patience);
   }
+  // The viewer's picture builds up while it is drawn: this waits until it shows `bits`.
+  std::string differences_from_picture(const std::string& bits) {
+    std::string last = "no screenshot";
+    eventually([&] {
+      const auto image = screenshot(session_, run_->window(), run_->scratch_file());
+      last = image ? picture_differences(*image, bits) : "no screenshot";
+      return last.empty();
+    }, patience);
+    return last;
+  }
   bool press(const std::vector<std::string>& keys) { return session_.press_keys(run_->window(), keys); }
   bool type(const std::string& text) { return session_.type_text(run_->window(), text); }
 
@@ -114,15 +126,22 @@ TEST_F(pixeltext_window_test, typed_text_is_saved_as_a_bit_file_that_the_viewer_
   ASSERT_TRUE(press({"Return"}));
   ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 480, patience));
   EXPECT_EQ(differences_from(viewer_hint_cells), "");
-  // The picture builds up while it is drawn.
-  std::string last = "no screenshot";
-  eventually([&] {
-    const auto image = screenshot(session_, run_->window(), run_->scratch_file());
-    last = image ? picture_differences(*image, bits) : "no screenshot";
-    return last.empty();
-  }, patience);
-  EXPECT_EQ(last, "");
+  EXPECT_EQ(differences_from_picture(bits), "");
   EXPECT_EQ(run_->file(name), bits) << "the viewer changed the file";
+}
+
+TEST_F(pixeltext_window_test, the_viewer_shows_a_file_under_another_process_s_lease_once_the_holder_lets_it_go) {
+  const std::string bits = std::string(640, '1') + std::string(640 * 99, '0') + std::string(640, '1');
+  test_support::write_file(run_->folder() / "leased.bits", bits);
+  const test_support::lease_holder holder(run_->folder() / "leased.bits");
+  if (!holder.held()) GTEST_SKIP() << "no lease can be taken on a file here";
+  ASSERT_EQ(differences_from(main_menu_cells), "");
+  ASSERT_TRUE(press({"p"}));
+  ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
+  ASSERT_TRUE(type("leased.bits"));
+  ASSERT_TRUE(press({"Return"}));
+  ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 480, patience));
+  EXPECT_EQ(differences_from_picture(bits), "");
 }
 
 TEST_F(pixeltext_window_test, close_button_in_the_editor_ends_the_run_with_exit_code_zero) {

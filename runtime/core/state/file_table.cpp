@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "code_page.hpp"
 
@@ -68,11 +69,24 @@ bool is_directory(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool is_drive_letter(char letter) { return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'); }
+
+// Names that the platform's file functions refuse: empty, with a control character (a
+// terminal that lists the folder would act on it; 0 ends a name to the system), or with
+// a drive letter, which names no folder here.
+bool is_valid_name(std::string_view name) {
+  constexpr unsigned char first_printable = 32;
+  if (name.empty()) return false;
+  if (name.size() >= 2 && is_drive_letter(name[0]) && name[1] == ':') return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](char byte) { return static_cast<unsigned char>(byte) < first_printable; });
+}
+
 // The path of a program's file name: its letters in UTF-8, a backslash separating folders
 // like a slash, and a relative name lying in the run's directory. None for a name the
 // system cannot take.
 std::optional<std::string> path_of(const file_table& files, std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!is_valid_name(name)) return std::nullopt;
   std::string path = utf8_of_code_page(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& directory = files.directory;
@@ -100,6 +114,37 @@ int descriptor_of(const file_table& files, std::int64_t number) {
   return is_file_number(number) ? files.descriptors[number] : -1;
 }
 
+int open_retrying(const char* path, int flags) {
+  int descriptor;
+  do {
+    descriptor = open(path, flags | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Opens `path` in `mode`; -1 with errno else. Non-blocking, so that a pipe's other end is
+// never waited for. A non-blocking open of a file under another's lease fails at once,
+// after the holder was told to let go; that file is then opened again and waited for as
+// every program does. The name may name a pipe by then, so the file is first held by its
+// place alone (which asks no lease to go) and opened again through that hold: the
+// blocking open reaches that very file, never a pipe put in its place.
+int open_without_waiting_for_pipes(const std::string& path, int mode) {
+  const int descriptor = open_retrying(path.c_str(), mode | O_NONBLOCK);
+  if (descriptor >= 0 || errno != EWOULDBLOCK) return descriptor;
+  const int place = open_retrying(path.c_str(), O_PATH);
+  if (place < 0) return -1;
+  struct stat status;
+  int reopened = -1;
+  if (fstat(place, &status) == 0) {
+    const int wait = S_ISFIFO(status.st_mode) ? O_NONBLOCK : 0;
+    reopened = open_retrying(("/proc/self/fd/" + std::to_string(place)).c_str(), (mode & ~O_CREAT) | wait);
+  }
+  const int open_errno = errno;
+  close(place);
+  errno = open_errno;
+  return reopened;
+}
+
 // Opens under `number` by the first of `modes` that the system does not refuse.
 template <std::size_t count>
 error_number open_by_modes(file_table& files, std::string_view name, std::int64_t number,
@@ -113,9 +158,7 @@ error_number open_by_modes(file_table& files, std::string_view name, std::int64_
 
   int descriptor = -1;
   for (const int mode : modes) {
-    do {
-      descriptor = open(path->c_str(), mode | O_CLOEXEC | O_NONBLOCK, 0666);
-    } while (descriptor < 0 && errno == EINTR);
+    descriptor = open_without_waiting_for_pipes(*path, mode);
     if (descriptor >= 0 || !is_refusal(errno)) break;
   }
   if (descriptor < 0) return open_error(errno, *path);
@@ -187,18 +230,19 @@ error_number table_length(const file_table& files, std::int64_t number, std::int
   return no_error;
 }
 
-error_number table_read(const file_table& files, std::int64_t number, program_string& target) {
+error_number table_read(const file_table& files, std::int64_t number, program_string& target, std::size_t& filled) {
+  filled = 0;
   const int descriptor = descriptor_of(files, number);
   if (descriptor < 0) return bad_file_name_or_number;
+  if (files.before_read) files.before_read();
   // One logical read; the system may hand the bytes over in parts.
-  std::size_t done = 0;
-  while (done < target.size()) {
-    const ssize_t count = read(descriptor, target.data() + done, next_piece(done, target.size()));
+  while (filled < target.size()) {
+    const ssize_t count = read(descriptor, target.data() + filled, next_piece(filled, target.size()));
     if (count < 0 && errno == EINTR) continue;
     // A file opened for writing only fails with EBADF here.
     if (count < 0) return path_file_access_error;
     if (count == 0) break;
-    done += static_cast<std::size_t>(count);
+    filled += static_cast<std::size_t>(count);
   }
   return no_error;
 }

@@ -4,11 +4,14 @@
 // table's directory. A name's bytes are characters of the code page (code_page.hpp), as
 // the keyboard gives them, and go to the system in UTF-8, as this system's file names are
 // spelt. Every file is opened in binary mode for reading and writing, shared and never
-// truncated, and no open waits: a pipe without a writer opens at once and reads as empty.
+// truncated. No open waits for a pipe's other end: a pipe without a writer opens at once
+// and reads as empty. An open does wait while another holder of the file (a file server's
+// lease) lets it go, as it does in every program.
 // The operations raise nothing: each returns the error number of a failure, no_error
 // else, which the statement layer (files.hpp) raises.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,9 +32,11 @@ struct file_table {
   std::array<bool, highest_file_number + 1> written{};
   // Directory that relative names are resolved in; empty = the current directory.
   std::string directory;
-  // Runs just before the system is asked to open a file, after every check of the
-  // program: a test changes the folder there as another process could. Empty = nothing.
+  // Run just before the system is asked to open a file, after every check of the
+  // program, and just before it is asked to read one: a test changes the folder or the
+  // file there as another process could. Empty = nothing.
   std::function<void()> before_open;
+  std::function<void()> before_read;
   // Closes a descriptor as the system's close() does, 0 or -1; a test makes it fail as a
   // network file system does that reports a delayed write error only there. Empty =
   // close().
@@ -45,6 +50,10 @@ struct file_table {
 // existing file only.
 enum class open_purpose { any_file, new_file, existing_file };
 
+// A name that holds a control character (1-31) or starts with a drive letter ("c:")
+// names nothing, as on the platform that the programs were made for: no file exists by
+// it, and an open of it is 64.
+
 // True only for an existing file that is not a directory.
 bool table_file_exists(const file_table& files, std::string_view name);
 // The lowest file number that is not open; 0 when every number is taken.
@@ -56,9 +65,9 @@ std::int16_t table_next_free_number(const file_table& files);
 error_number table_open(file_table& files, std::string_view name, std::int64_t number, open_purpose purpose);
 // The open file's length in bytes (52 when not open, 75 when the system cannot say).
 error_number table_length(const file_table& files, std::int64_t number, std::int64_t& length);
-// Fills the target's existing bytes from the file's current position; past the end of
-// the file the rest stays as it was.
-error_number table_read(const file_table& files, std::int64_t number, program_string& target);
+// Fills the target's existing bytes from the file's current position and counts in
+// `filled` the bytes that came; past the end of the file the rest stays as it was.
+error_number table_read(const file_table& files, std::int64_t number, program_string& target, std::size_t& filled);
 // Writes a block at the current position; an empty block writes nothing. A failed or
 // short write is 75, or 70 when access is refused.
 error_number table_write(file_table& files, std::int64_t number, std::string_view block);

@@ -38,9 +38,11 @@ std::int64_t file_length(std::int64_t number) {
   return length;
 }
 
-void get_string_from_file(std::int64_t number, program_string& target) {
-  if (error_pending()) return;
-  raise_if_failed(table_read(files(), number, target));
+std::size_t get_string_from_file(std::int64_t number, program_string& target) {
+  if (error_pending()) return 0;
+  std::size_t filled = 0;
+  raise_if_failed(table_read(files(), number, target, filled));
+  return filled;
 }
 
 void put_block_to_file(std::int64_t number, std::string_view block) {

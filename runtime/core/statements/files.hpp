@@ -5,6 +5,7 @@
 // that means a new file, or an existing one, says so with create_new_file or
 // open_existing_file, since a name checked before the open may have changed by then.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,8 +32,9 @@ void create_new_file(std::string_view name, std::int64_t number);
 void open_existing_file(std::string_view name, std::int64_t number);
 // The open file's length in bytes (52 when not open).
 std::int64_t file_length(std::int64_t number);
-// Fills the target's existing bytes from the file's current position.
-void get_string_from_file(std::int64_t number, program_string& target);
+// Fills the target's existing bytes from the file's current position; gives the number of
+// bytes that came, fewer where the file ends sooner (0 after a failure).
+std::size_t get_string_from_file(std::int64_t number, program_string& target);
 // Writes a block at the current position; an empty block writes nothing. A failed or
 // short write is error 75, or 70 when access is refused.
 void put_block_to_file(std::int64_t number, std::string_view block);

@@ -82,7 +82,10 @@ inline void open_file_to_read(std::string_view name, std::int16_t& number,
 }
 
 // Reads the whole of the open file `number` into `target` and closes every file; the
-// room for it is made first, and filled with blanks that the read then overwrites.
+// room for it is made first, and filled with blanks that the read then overwrites. The
+// string holds the bytes that came: a file cut shorter meanwhile, or one of /sys that is
+// shorter than its length, gives no blanks for bytes that it never held; one that grew
+// gives the bytes of its length.
 inline void read_whole_file(std::int16_t number, program_string& target, source_line line = source_line::current()) {
   constexpr char blank = ' ';
   const std::int64_t length = file_length(number);
@@ -91,7 +94,7 @@ inline void read_whole_file(std::int16_t number, program_string& target, source_
   end_statement(line);
   target.append(std::size_t(length), blank);
   end_statement(line);
-  get_string_from_file(number, target);
+  target.resize(get_string_from_file(number, target));
   end_statement(line);
   close_file();
   end_statement(line);
