@@ -271,8 +271,11 @@ TEST_F(bitfile_window_test, a_file_of_sys_gives_the_bits_of_the_bytes_it_holds_n
   const std::filesystem::path file = "/sys/class/net/lo/address";
   const std::string content = test_support::read_file(file);
   if (content.empty()) GTEST_SKIP() << file << " cannot be read here";
+  // A short name to type: a key that finds the keyboard buffer full is dropped, and a
+  // loaded machine may let a long name overtake the program's reads.
+  std::filesystem::create_symlink(file, run_->folder() / "lo");
   ASSERT_EQ(differences_from(main_menu_cells), "");
-  ASSERT_NO_FATAL_FAILURE(convert("a", file.string(), "sys.b2"));
+  ASSERT_NO_FATAL_FAILURE(convert("a", "lo", "sys.b2"));
   EXPECT_EQ(run_->file("sys.b2"), base2_of(content));
 }
 
