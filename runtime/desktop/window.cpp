@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include "frame_fit.hpp"
 #include "platform/display_loss.hpp"
 #include "window_manager_hints.hpp"
 // For XESetWireToEvent; it defines min and max as macros.
@@ -202,7 +203,8 @@ void window_state::ask_for_size(int new_width, int new_height) {
 
 // The newest frame is drawn once, and again when the window lost its picture; a frame of
 // another size than the screen's asks for its size and is drawn at the next redraw,
-// whatever size the window then has. While paused the picture stays as it is.
+// whatever size the window then has: made smaller in a window held smaller than it. While
+// paused the picture stays as it is.
 void window_state::redraw() {
   if (program_paused(run)) return;
   const int slot = ring.newest_for_redraw();
@@ -220,17 +222,18 @@ void window_state::redraw() {
   glOrtho(0, width, height, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  const picture_size drawn = fit_frame({width, height}, {image.width, image.height});
   glRasterPos2i(0, 0);
-  glPixelZoom(1, -1);
+  glPixelZoom(float(drawn.width) / float(image.width), -float(drawn.height) / float(image.height));
   glDrawPixels(image.width, image.height, GL_BGRA, GL_UNSIGNED_BYTE, image.pixels.data());
   glutSwapBuffers();
   ring.mark_drawn(slot);
 }
 
-// A window of another size than asked for shows the frame at its top left, the rest
-// black, and asks once for the screen's size again; a tiling window manager keeps the size
-// of its tile. Never while held fullscreen or maximized: asked then, a window manager
-// takes the window's place to be where it stood while held, and drops it there after.
+// A window of another size than asked for shows the frame fitted to it (see frame_fit.hpp)
+// and asks once for the screen's size again; a tiling window manager keeps the size of its
+// tile. Never while held fullscreen or maximized: asked then, a window manager takes the
+// window's place to be where it stood while held, and drops it there after.
 void window_state::reshaped(int new_width, int new_height) {
   width = new_width;
   height = new_height;

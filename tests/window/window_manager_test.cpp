@@ -1,14 +1,19 @@
-// The real executables under real window managers, a tiling one (i3) and a stacking one
-// (icewm), as a user meets them there: the window floats at the screen's size and is drawn,
-// follows the viewer's change of size, has the program's name, closes by the window
-// manager's own close, and shows the screen in fullscreen and goes back to its place after
-// it. Each test starts its own X server and window manager and runs its own copy of the
+// The real executables under real window managers, tiling ones (i3, bspwm) and stacking
+// ones (icewm, awesome), as a user meets them there: the window floats at the screen's
+// size and is drawn, follows the viewer's change of size, has the program's name, closes by
+// the window manager's own close, shows the screen in fullscreen and goes back to its place
+// after it, and shows the whole screen when maximised at a size smaller than the screen's.
+// Each test starts its own X server and window manager and runs its own copy of the
 // executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "program_screens.hpp"
 #include "screen_image.hpp"
@@ -40,6 +45,12 @@ bool close_by_i3_command(x_session& session, Window window) {
   return session.run_tool({"i3-msg", "[id=" + std::to_string(window) + "] kill"});
 }
 bool close_by_icewm_key(x_session& session, Window window) { return session.press_keys(window, {"alt+F4"}); }
+bool close_by_awesome_key(x_session& session, Window window) {
+  return session.press_keys(window, {"super+shift+c"});
+}
+bool close_by_bspwm_command(x_session& session, Window window) {
+  return session.run_tool({"bspc", "node", std::to_string(window), "--close"});
+}
 
 struct window_manager {
   const char* name;
@@ -50,6 +61,13 @@ struct window_manager {
 // writes one.
 const window_manager i3{"i3", {"i3", "-c", I3_CONFIG}, close_by_i3_command};
 const window_manager icewm{"icewm", {"env", "ICEWM_PRIVCFG=/nonexistent", "icewm"}, close_by_icewm_key};
+// Where a session bus can be started on demand, awesome would start one that outlives the
+// test.
+const window_manager awesome{
+    "awesome",
+    {"env", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent", "awesome", "-c", AWESOME_CONFIG},
+    close_by_awesome_key};
+const window_manager bspwm{"bspwm", {"bspwm", "-c", BSPWM_CONFIG}, close_by_bspwm_command};
 
 class window_manager_test : public ::testing::Test {
  protected:
@@ -66,9 +84,9 @@ class window_manager_test : public ::testing::Test {
   bool press(const std::vector<std::string>& keys) { return session_->press_keys(window(), keys); }
   bool type(const std::string& text) { return session_->type_text(window(), text); }
 
-  // From pixeltext's main menu, a bit file of eight lit rows in the viewer.
-  void open_the_viewer() {
-    test_support::write_file(run_->folder() / "bits.txt", std::string(640 * 8, '1'));
+  // From pixeltext's main menu, a bit file (eight lit rows unless told) in the viewer.
+  void open_the_viewer(const std::string& bits = std::string(640 * 8, '1')) {
+    test_support::write_file(run_->folder() / "bits.txt", bits);
     ASSERT_TRUE(press({"p"}));
     ASSERT_EQ(differences_from(pixeltext_screen::existing_file_prompt_cells), "");
     ASSERT_TRUE(type("bits.txt"));
@@ -99,8 +117,8 @@ TEST_P(each_window_manager_test, pixeltext_viewer_takes_640_by_480_and_back_and_
   EXPECT_EQ(run_->process().wait_exit(patience), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(managers, each_window_manager_test, ::testing::Values(i3, icewm),
-                         test_support::case_name{});
+INSTANTIATE_TEST_SUITE_P(managers, each_window_manager_test,
+                         ::testing::Values(i3, icewm, awesome, bspwm), test_support::case_name{});
 
 // i3 tiles a window that it takes on without fixed-size hints, and a tiled window keeps
 // the tile's size.
@@ -161,6 +179,113 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(fullscreen_case{"editor", false, pixeltext_screen::editor_cells, 25},
                       // The screen's size changes while the window is fullscreen.
                       fullscreen_case{"viewer", true, pixeltext_screen::viewer_hint_cells, 30}),
+    test_support::case_name{});
+
+// The picture screen's 640 x 480 pixels, lit in a band of eight around its edges, so that
+// the band marks the picture's extent at any size it is drawn at.
+std::string framed_bits() {
+  std::string bits;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) bits += (y < 8 || y >= 472 || x < 8 || x >= 632) ? '1' : '0';
+  }
+  return bits;
+}
+
+struct area {
+  int left, top, right, bottom;  // pixels, inclusive
+  bool operator==(const area&) const = default;
+};
+
+// Where the picture shows pixels of a colour; nothing where it shows none.
+std::optional<area> extent_of(const screen_image& image, std::uint32_t rgb) {
+  std::optional<area> found;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.at(x, y) != rgb) continue;
+      if (!found) found = area{x, y, x, y};
+      found = area{std::min(found->left, x), std::min(found->top, y), std::max(found->right, x),
+                   std::max(found->bottom, y)};
+    }
+  }
+  return found;
+}
+
+std::string describe(const std::optional<area>& extent) {
+  if (!extent) return "nowhere";
+  return std::to_string(extent->left) + ", " + std::to_string(extent->top) + " to " +
+         std::to_string(extent->right) + ", " + std::to_string(extent->bottom);
+}
+
+// The viewer's screen with framed_bits in a window of 640 x 400: the picture made smaller to
+// 533 x 400 at the top left, the rest black, and the white hint of row 29, columns 29-50,
+// where those cells lie at that size.
+std::string differences_from_the_fitted_viewer(const screen_image& image) {
+  constexpr std::uint32_t black = 0x000000, yellow = 0xFFFF55, white = 0xFFFFFF;
+  if (image.width != 640 || image.height != 400) {
+    return "a window of " + std::to_string(image.width) + " x " + std::to_string(image.height);
+  }
+  std::string found;
+  if (const auto lit = extent_of(image, yellow); lit != area{0, 0, 532, 399}) {
+    found += "yellow " + describe(lit) + "\n";
+  }
+  const auto hint = extent_of(image, white);
+  if (!hint || hint->left < 186 || hint->top < 373 || hint->right > 333 || hint->bottom > 386) {
+    found += "white " + describe(hint) + "\n";
+  }
+  for (const std::uint32_t pixel : image.rgb) {
+    if (pixel != black && pixel != yellow && pixel != white) {
+      return found + "a colour outside the picture's\n";
+    }
+  }
+  return found;
+}
+
+// How a user has each window manager maximise the window: awesome's key, or the request
+// that a taskbar or a tool sends, which bspwm takes on as a state alone.
+struct maximise_case {
+  const char* name;
+  const window_manager* manager;
+  bool (*maximise)(x_session&, Window);
+};
+
+bool maximise_by_awesome_key(x_session& session, Window window) {
+  return session.press_keys(window, {"super+m"});
+}
+bool maximise_by_request(x_session& session, Window window) {
+  session.send_maximise_request(window);
+  return true;
+}
+
+class maximised_test : public window_manager_test, public ::testing::WithParamInterface<maximise_case> {};
+
+// awesome and bspwm hold a maximised window at the size it had, the text screen's, and
+// the viewer's larger screen must then fit in it.
+TEST_P(maximised_test, the_viewer_shows_the_whole_picture_made_smaller_and_enter_brings_the_menu_back) {
+  const maximise_case& maximised = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start(*maximised.manager, PIXELTEXT_EXECUTABLE));
+  ASSERT_EQ(differences_from(pixeltext_screen::main_menu_cells), "");
+  ASSERT_TRUE(maximised.maximise(*session_, window()));
+  ASSERT_TRUE(eventually([&] { return session_->has_state(window(), "_NET_WM_STATE_MAXIMIZED_VERT"); },
+                         patience));
+
+  ASSERT_NO_FATAL_FAILURE(open_the_viewer(framed_bits()));
+  std::string last = "no screenshot";
+  EXPECT_TRUE(eventually([&] {
+    const auto image = screenshot(*session_, window(), run_->scratch_file());
+    last = image ? differences_from_the_fitted_viewer(*image) : "no screenshot";
+    return last.empty();
+  }, patience)) << last;
+
+  ASSERT_TRUE(press({"Return"}));
+  EXPECT_EQ(differences_from(pixeltext_screen::main_menu_cells), "");
+  EXPECT_TRUE(session_->size_becomes(window(), 640, 400, patience));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    managers, maximised_test,
+    ::testing::Values(maximise_case{"awesome_by_its_key", &awesome, maximise_by_awesome_key},
+                      maximise_case{"awesome_by_request", &awesome, maximise_by_request},
+                      maximise_case{"bspwm_by_request", &bspwm, maximise_by_request}),
     test_support::case_name{});
 
 }  // namespace

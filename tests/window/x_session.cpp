@@ -1,6 +1,7 @@
 #include "x_session.hpp"
 
 #include <fcntl.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -101,8 +103,7 @@ x_session::x_session(const std::vector<std::string>& window_manager) {
   XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
   XSync(connection_, False);
   if (window_manager.empty()) return;
-  window_manager_ = std::make_unique<child_process>(
-      window_manager, std::vector<std::string>{"DISPLAY=" + display_name_}, "/dev/null");
+  window_manager_ = std::make_unique<child_process>(window_manager, manager_environment(), "/dev/null");
   // A window manager is the one client that redirects the requests of the root's children.
   const bool managing = eventually([&] {
     XWindowAttributes root{};
@@ -146,8 +147,13 @@ std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& 
   return std::make_unique<child_process>(arguments, environment, error_output);
 }
 
+std::vector<std::string> x_session::manager_environment() const {
+  return {"DISPLAY=" + display_name_, "XDG_RUNTIME_DIR=" + runtime_folder_.path().string(),
+          "BSPWM_SOCKET=" + (runtime_folder_ / "bspwm-socket").string()};
+}
+
 bool x_session::run_tool(const std::vector<std::string>& arguments) {
-  child_process tool(arguments, {"DISPLAY=" + display_name_});
+  child_process tool(arguments, manager_environment());
   return tool.wait_exit(20s) == 0;
 }
 
@@ -288,6 +294,40 @@ void x_session::send_close_request(Window window) {
   // With no event mask the event goes to the client that made the window.
   XSendEvent(connection_, window, False, NoEventMask, &event);
   XFlush(connection_);
+}
+
+void x_session::send_maximise_request(Window window) {
+  constexpr long add = 1;
+  constexpr long from_an_application = 1;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(connection_, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add;
+  event.xclient.data.l[1] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = from_an_application;
+  XSendEvent(connection_, DefaultRootWindow(connection_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(connection_);
+}
+
+bool x_session::has_state(Window window, const char* state) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(connection_, window, XInternAtom(connection_, "_NET_WM_STATE", False), 0, 64,
+                         False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
+      data != nullptr && format == 32) {
+    const Atom wanted = XInternAtom(connection_, state, False);
+    const Atom* states = reinterpret_cast<const Atom*>(data);
+    found = std::find(states, states + count, wanted) != states + count;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable,

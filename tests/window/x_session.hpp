@@ -72,7 +72,8 @@ class x_session {
   // Ends the X server at once, as a crash would; the test's own connection is closed
   // first. Nothing that needs the server works afterwards.
   void kill_server();
-  // Runs a tool on this display to its end; true when it exited with 0.
+  // Runs a tool on this display, that finds the window manager's sockets, to its end; true
+  // when it exited with 0.
   bool run_tool(const std::vector<std::string>& arguments);
 
   // The first top-level window titled `title`, waiting for it; 0 when none appears. Under a
@@ -100,14 +101,24 @@ class x_session {
   bool type_text(Window window, const std::string& text);
   // What a window manager sends when the window's close button is pressed.
   void send_close_request(Window window);
+  // What a taskbar or a tool sends to have the window manager maximise a window.
+  void send_maximise_request(Window window);
+  // Whether _NET_WM_STATE, which the window manager keeps, holds the state of that name.
+  bool has_state(Window window, const char* state);
 
  private:
   void take_creation_events();
   bool focus(Window window);
+  // What the window manager and the tools that talk to it share, as in a user's session:
+  // the display, and a folder of the session's for their sockets, which goes with it, so
+  // that a killed window manager leaves none in /tmp. bspwm's socket is named on its own.
+  std::vector<std::string> manager_environment() const;
 
   int server_id_ = -1;
   std::string display_name_;
   Display* connection_ = nullptr;
+  // Before the window manager, so that it is removed after the window manager has ended.
+  test_support::temporary_folder runtime_folder_;
   std::unique_ptr<child_process> window_manager_;
   std::vector<std::pair<Window, std::pair<int, int>>> created_;
 };
