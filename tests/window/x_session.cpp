@@ -55,6 +55,12 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
   return id;
 }
 
+// Not only the same inode number: a freed number may come back, a change time does not.
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 child_process::child_process(const std::vector<std::string>& arguments,
@@ -95,6 +101,9 @@ x_session::x_session(const std::vector<std::string>& window_manager) {
   close(display_pipe[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
   display_name_ = ":" + number;
+  // In place once the display is given. With -displayfd the server takes no lock file.
+  server_socket_ = "/tmp/.X11-unix/X" + number;
+  stat(server_socket_.c_str(), &server_socket_identity_);
   XSetErrorHandler(ignore_x_errors);
   connection_ = XOpenDisplay(display_name_.c_str());
   if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_name_);
@@ -102,7 +111,9 @@ x_session::x_session(const std::vector<std::string>& window_manager) {
   XSync(connection_, False);
   if (window_manager.empty()) return;
   window_manager_ = std::make_unique<child_process>(
-      window_manager, std::vector<std::string>{"DISPLAY=" + display_name_}, "/dev/null");
+      window_manager,
+      std::vector<std::string>{"DISPLAY=" + display_name_, "XDG_RUNTIME_DIR=" + window_manager_files_.path().string()},
+      "/dev/null");
   // A window manager is the one client that redirects the requests of the root's children.
   const bool managing = eventually([&] {
     XWindowAttributes root{};
@@ -127,6 +138,13 @@ void x_session::kill_server() {
   kill(server_id_, SIGKILL);
   waitpid(server_id_, nullptr, 0);
   server_id_ = -1;
+  // Left behind, the socket keeps every other user from the display; but a server started
+  // since may have taken the display with a socket of its own.
+  struct stat now {};
+  if (server_socket_identity_.st_ino != 0 && stat(server_socket_.c_str(), &now) == 0 &&
+      same_file(now, server_socket_identity_)) {
+    unlink(server_socket_.c_str());
+  }
 }
 
 std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& arguments,

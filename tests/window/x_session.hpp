@@ -5,6 +5,7 @@
 // the close request a window manager would send.
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -70,7 +71,8 @@ class x_session {
                                        std::vector<std::string> environment = {},
                                        const std::filesystem::path& error_output = {});
   // Ends the X server at once, as a crash would; the test's own connection is closed
-  // first. Nothing that needs the server works afterwards.
+  // first, and the socket that the server leaves in /tmp is removed. Nothing that needs
+  // the server works afterwards.
   void kill_server();
   // Runs a tool on this display to its end; true when it exited with 0.
   bool run_tool(const std::vector<std::string>& arguments);
@@ -107,7 +109,13 @@ class x_session {
 
   int server_id_ = -1;
   std::string display_name_;
+  std::filesystem::path server_socket_;
+  // Tells the server's socket from one made since on its path; st_ino 0 when none was seen.
+  struct stat server_socket_identity_ {};
   Display* connection_ = nullptr;
+  // The window manager's runtime folder (i3 keeps its sockets and log there, in /tmp
+  // without one); first, so that it is removed after the window manager has ended.
+  test_support::temporary_folder window_manager_files_;
   std::unique_ptr<child_process> window_manager_;
   std::vector<std::pair<Window, std::pair<int, int>>> created_;
 };
