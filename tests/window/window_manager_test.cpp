@@ -8,7 +8,11 @@
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "program_screens.hpp"
 #include "screen_image.hpp"
@@ -162,6 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // The screen's size changes while the window is fullscreen.
                       fullscreen_case{"viewer", true, pixeltext_screen::viewer_hint_cells, 30}),
     test_support::case_name{});
+
+// The session's server is started before its window manager; when the window manager
+// cannot start, the server must not outlive the session that never was.
+TEST(window_manager_start_test, a_window_manager_that_cannot_start_leaves_no_server_running) {
+  EXPECT_THROW(x_session session({"no-such-window-manager"}), std::runtime_error);
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child of the test is left";
+  EXPECT_EQ(errno, ECHILD);
+}
 
 }  // namespace
 }  // namespace window_tests

@@ -57,12 +57,11 @@ class x_session {
   // Starts Xvfb on a free display and, when `window_manager` names a command, that window
   // manager on it, waiting until it manages the screen; throws when either fails.
   explicit x_session(const std::vector<std::string>& window_manager = {});
-  ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
 
   const std::string& display_name() const { return display_name_; }
-  Display* connection() { return connection_; }
+  Display* connection() { return connection_.get(); }
   bool has_window_manager() const { return window_manager_ != nullptr; }
 
   // Starts a program on this display, with `environment` added to the test's and its
@@ -107,12 +106,21 @@ class x_session {
   void take_creation_events();
   bool focus(Window window);
 
-  int server_id_ = -1;
+  // The Xvfb process; asked to end, it removes its socket itself. First, so that it ends
+  // after all that runs on it, and also when the constructor throws.
+  struct server_process {
+    int id = -1;
+    ~server_process();
+  } server_;
   std::string display_name_;
   std::filesystem::path server_socket_;
   // Tells the server's socket from one made since on its path; st_ino 0 when none was seen.
   struct stat server_socket_identity_ {};
-  Display* connection_ = nullptr;
+  struct display_closer {
+    void operator()(Display* connection) const;
+  };
+  // Closed after the window manager has ended and before the server ends.
+  std::unique_ptr<Display, display_closer> connection_;
   // The window manager's runtime folder (i3 keeps its sockets and log there, in /tmp
   // without one); first, so that it is removed after the window manager has ended.
   test_support::temporary_folder window_manager_files_;
