@@ -9,10 +9,14 @@
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "program_screens.hpp"
@@ -287,6 +291,15 @@ INSTANTIATE_TEST_SUITE_P(
                       maximise_case{"awesome_by_request", &awesome, maximise_by_request},
                       maximise_case{"bspwm_by_request", &bspwm, maximise_by_request}),
     test_support::case_name{});
+
+// The session's server is started before its window manager; when the window manager
+// cannot start, the server must not outlive the session that never was.
+TEST(window_manager_start_test, a_window_manager_that_cannot_start_leaves_no_server_running) {
+  EXPECT_THROW(x_session session({"no-such-window-manager"}), std::runtime_error);
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child of the test is left";
+  EXPECT_EQ(errno, ECHILD);
+}
 
 }  // namespace
 }  // namespace window_tests

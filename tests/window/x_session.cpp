@@ -57,6 +57,12 @@ int spawn(std::vector<std::string> arguments, std::vector<std::string> environme
   return id;
 }
 
+// Not only the same inode number: a freed number may come back, a change time does not.
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 child_process::child_process(const std::vector<std::string>& arguments,
@@ -84,7 +90,7 @@ x_session::x_session(const std::vector<std::string>& window_manager) {
   int display_pipe[2];
   if (pipe(display_pipe) != 0) throw std::runtime_error("no pipe");
   fcntl(display_pipe[0], F_SETFD, FD_CLOEXEC);
-  server_id_ = spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+  server_.id = spawn({"Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
                       "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                      {}, true);
   close(display_pipe[1]);
@@ -97,37 +103,46 @@ x_session::x_session(const std::vector<std::string>& window_manager) {
   close(display_pipe[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start");
   display_name_ = ":" + number;
+  // In place once the display is given. With -displayfd the server takes no lock file.
+  server_socket_ = "/tmp/.X11-unix/X" + number;
+  stat(server_socket_.c_str(), &server_socket_identity_);
   XSetErrorHandler(ignore_x_errors);
-  connection_ = XOpenDisplay(display_name_.c_str());
+  connection_.reset(XOpenDisplay(display_name_.c_str()));
   if (connection_ == nullptr) throw std::runtime_error("cannot connect to " + display_name_);
-  XSelectInput(connection_, DefaultRootWindow(connection_), SubstructureNotifyMask);
-  XSync(connection_, False);
+  XSelectInput(connection(), DefaultRootWindow(connection()), SubstructureNotifyMask);
+  XSync(connection(), False);
   if (window_manager.empty()) return;
   window_manager_ = std::make_unique<child_process>(window_manager, manager_environment(), "/dev/null");
   // A window manager is the one client that redirects the requests of the root's children.
   const bool managing = eventually([&] {
     XWindowAttributes root{};
-    return XGetWindowAttributes(connection_, DefaultRootWindow(connection_), &root) != 0 &&
+    return XGetWindowAttributes(connection(), DefaultRootWindow(connection()), &root) != 0 &&
            (root.all_event_masks & SubstructureRedirectMask) != 0;
   }, 20s);
   if (!managing) throw std::runtime_error(window_manager[0] + " does not manage the screen");
 }
 
-x_session::~x_session() {
-  window_manager_.reset();
-  if (connection_ != nullptr) XCloseDisplay(connection_);
-  if (server_id_ > 0) {
-    kill(server_id_, SIGTERM);
-    waitpid(server_id_, nullptr, 0);
+x_session::server_process::~server_process() {
+  if (id > 0) {
+    kill(id, SIGTERM);
+    waitpid(id, nullptr, 0);
   }
 }
 
+void x_session::display_closer::operator()(Display* connection) const { XCloseDisplay(connection); }
+
 void x_session::kill_server() {
-  if (connection_ != nullptr) XCloseDisplay(connection_);
-  connection_ = nullptr;
-  kill(server_id_, SIGKILL);
-  waitpid(server_id_, nullptr, 0);
-  server_id_ = -1;
+  connection_.reset();
+  kill(server_.id, SIGKILL);
+  waitpid(server_.id, nullptr, 0);
+  server_.id = -1;
+  // Left behind, the socket keeps every other user from the display; but a server started
+  // since may have taken the display with a socket of its own.
+  struct stat now {};
+  if (server_socket_identity_.st_ino != 0 && stat(server_socket_.c_str(), &now) == 0 &&
+      same_file(now, server_socket_identity_)) {
+    unlink(server_socket_.c_str());
+  }
 }
 
 std::unique_ptr<child_process> x_session::start(const std::vector<std::string>& arguments,
@@ -158,9 +173,9 @@ bool x_session::run_tool(const std::vector<std::string>& arguments) {
 }
 
 void x_session::take_creation_events() {
-  while (XPending(connection_) > 0) {
+  while (XPending(connection()) > 0) {
     XEvent event;
-    XNextEvent(connection_, &event);
+    XNextEvent(connection(), &event);
     if (event.type == CreateNotify) {
       created_.push_back({event.xcreatewindow.window,
                           {event.xcreatewindow.width, event.xcreatewindow.height}});
@@ -171,7 +186,7 @@ void x_session::take_creation_events() {
 // The bytes of WM_NAME, whichever encoding it is stored in (the tests' titles are ASCII).
 std::string x_session::title(Window window) {
   XTextProperty name{};
-  if (XGetWMName(connection_, window, &name) == 0 || name.value == nullptr) return {};
+  if (XGetWMName(connection(), window, &name) == 0 || name.value == nullptr) return {};
   std::string text(reinterpret_cast<const char*>(name.value), name.format == 8 ? name.nitems : 0);
   XFree(name.value);
   return text;
@@ -179,7 +194,7 @@ std::string x_session::title(Window window) {
 
 std::pair<std::string, std::string> x_session::window_class(Window window) {
   XClassHint hint{};
-  if (XGetClassHint(connection_, window, &hint) == 0) return {};
+  if (XGetClassHint(connection(), window, &hint) == 0) return {};
   std::pair<std::string, std::string> names{hint.res_name != nullptr ? hint.res_name : "",
                                             hint.res_class != nullptr ? hint.res_class : ""};
   XFree(hint.res_name);
@@ -188,7 +203,7 @@ std::pair<std::string, std::string> x_session::window_class(Window window) {
 }
 
 std::optional<bool> x_session::takes_input(Window window) {
-  XWMHints* hints = XGetWMHints(connection_, window);
+  XWMHints* hints = XGetWMHints(connection(), window);
   if (hints == nullptr) return std::nullopt;
   std::optional<bool> input;
   if ((hints->flags & InputHint) != 0) input = hints->input != 0;
@@ -203,14 +218,14 @@ Window x_session::find_window(const std::string& wanted, std::chrono::millisecon
   eventually(
       [&] {
         take_creation_events();
-        std::vector<Window> level{DefaultRootWindow(connection_)};
+        std::vector<Window> level{DefaultRootWindow(connection())};
         while (!level.empty() && found == 0) {
           std::vector<Window> next;
           for (const Window window : level) {
             Window root = 0, parent = 0;
             Window* children = nullptr;
             unsigned count = 0;
-            if (XQueryTree(connection_, window, &root, &parent, &children, &count) == 0) continue;
+            if (XQueryTree(connection(), window, &root, &parent, &children, &count) == 0) continue;
             next.insert(next.end(), children, children + count);
             if (children != nullptr) XFree(children);
           }
@@ -227,10 +242,10 @@ Window x_session::find_window(const std::string& wanted, std::chrono::millisecon
 
 std::optional<window_geometry> x_session::geometry(Window window) {
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(connection_, window, &attributes) == 0) return std::nullopt;
+  if (XGetWindowAttributes(connection(), window, &attributes) == 0) return std::nullopt;
   int x = 0, y = 0;
   Window child = 0;
-  if (!XTranslateCoordinates(connection_, window, DefaultRootWindow(connection_), 0, 0, &x, &y, &child)) {
+  if (!XTranslateCoordinates(connection(), window, DefaultRootWindow(connection()), 0, 0, &x, &y, &child)) {
     return std::nullopt;
   }
   return window_geometry{x, y, attributes.width, attributes.height};
@@ -254,7 +269,7 @@ bool x_session::move_to_top_left(Window window) {
 
 bool x_session::viewable(Window window) {
   XWindowAttributes attributes;
-  return XGetWindowAttributes(connection_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+  return XGetWindowAttributes(connection(), window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
 bool x_session::size_becomes(Window window, int width, int height, std::chrono::milliseconds timeout) {
@@ -287,13 +302,13 @@ void x_session::send_close_request(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(connection_, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(connection(), "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(connection_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = long(XInternAtom(connection(), "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   // With no event mask the event goes to the client that made the window.
-  XSendEvent(connection_, window, False, NoEventMask, &event);
-  XFlush(connection_);
+  XSendEvent(connection(), window, False, NoEventMask, &event);
+  XFlush(connection());
 }
 
 void x_session::send_maximise_request(Window window) {
@@ -302,15 +317,15 @@ void x_session::send_maximise_request(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(connection_, "_NET_WM_STATE", False);
+  event.xclient.message_type = XInternAtom(connection(), "_NET_WM_STATE", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = add;
-  event.xclient.data.l[1] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = long(XInternAtom(connection_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[1] = long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
   event.xclient.data.l[3] = from_an_application;
-  XSendEvent(connection_, DefaultRootWindow(connection_), False,
+  XSendEvent(connection(), DefaultRootWindow(connection()), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(connection_);
+  XFlush(connection());
 }
 
 bool x_session::has_state(Window window, const char* state) {
@@ -319,10 +334,10 @@ bool x_session::has_state(Window window, const char* state) {
   unsigned long count = 0, left = 0;
   unsigned char* data = nullptr;
   bool found = false;
-  if (XGetWindowProperty(connection_, window, XInternAtom(connection_, "_NET_WM_STATE", False), 0, 64,
+  if (XGetWindowProperty(connection(), window, XInternAtom(connection(), "_NET_WM_STATE", False), 0, 64,
                          False, XA_ATOM, &type, &format, &count, &left, &data) == Success &&
       data != nullptr && format == 32) {
-    const Atom wanted = XInternAtom(connection_, state, False);
+    const Atom wanted = XInternAtom(connection(), state, False);
     const Atom* states = reinterpret_cast<const Atom*>(data);
     found = std::find(states, states + count, wanted) != states + count;
   }

@@ -5,6 +5,7 @@
 // the close request a window manager would send.
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,12 +57,11 @@ class x_session {
   // Starts Xvfb on a free display and, when `window_manager` names a command, that window
   // manager on it, waiting until it manages the screen; throws when either fails.
   explicit x_session(const std::vector<std::string>& window_manager = {});
-  ~x_session();
   x_session(const x_session&) = delete;
   x_session& operator=(const x_session&) = delete;
 
   const std::string& display_name() const { return display_name_; }
-  Display* connection() { return connection_; }
+  Display* connection() { return connection_.get(); }
   bool has_window_manager() const { return window_manager_ != nullptr; }
 
   // Starts a program on this display, with `environment` added to the test's and its
@@ -70,7 +70,8 @@ class x_session {
                                        std::vector<std::string> environment = {},
                                        const std::filesystem::path& error_output = {});
   // Ends the X server at once, as a crash would; the test's own connection is closed
-  // first. Nothing that needs the server works afterwards.
+  // first, and the socket that the server leaves in /tmp is removed. Nothing that needs
+  // the server works afterwards.
   void kill_server();
   // Runs a tool on this display, that finds the window manager's sockets, to its end; true
   // when it exited with 0.
@@ -114,9 +115,21 @@ class x_session {
   // that a killed window manager leaves none in /tmp. bspwm's socket is named on its own.
   std::vector<std::string> manager_environment() const;
 
-  int server_id_ = -1;
+  // The Xvfb process; asked to end, it removes its socket itself. First, so that it ends
+  // after all that runs on it, and also when the constructor throws.
+  struct server_process {
+    int id = -1;
+    ~server_process();
+  } server_;
   std::string display_name_;
-  Display* connection_ = nullptr;
+  std::filesystem::path server_socket_;
+  // Tells the server's socket from one made since on its path; st_ino 0 when none was seen.
+  struct stat server_socket_identity_ {};
+  struct display_closer {
+    void operator()(Display* connection) const;
+  };
+  // Closed after the window manager has ended and before the server ends.
+  std::unique_ptr<Display, display_closer> connection_;
   // Before the window manager, so that it is removed after the window manager has ended.
   test_support::temporary_folder runtime_folder_;
   std::unique_ptr<child_process> window_manager_;
