@@ -1,9 +1,12 @@
 #include "window.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <string_view>
 #include <thread>
 
 #include <GL/freeglut.h>
@@ -15,6 +18,7 @@
 
 #include "frame_fit.hpp"
 #include "platform/display_loss.hpp"
+#include "typed_keys.hpp"
 #include "window_manager_hints.hpp"
 // For XESetWireToEvent; it defines min and max as macros.
 #include <X11/Xlibint.h>
@@ -53,6 +57,11 @@ struct window_state {
   wire_converter convert_client_message = nullptr;
   wire_converter convert_key_press = nullptr;
   wire_converter convert_expose = nullptr;
+  // The window's key presses, taken off FreeGLUT's connection in the order they came, for
+  // the loop to turn into key texts: FreeGLUT types each key alone, where a dead key must
+  // combine with the next. A deque, whose elements stay where they are while more come.
+  std::deque<XKeyEvent> key_presses;
+  typed_keys keys;
   // The window lost its picture (uncovered, moved on screen or resized): the newest frame
   // is drawn again even if it was drawn already.
   bool picture_lost = false;
@@ -74,11 +83,11 @@ struct window_state {
   // Callbacks.
   void redraw();
   void reshaped(int new_width, int new_height);
-  void key_pressed(std::optional<key_text> key);
   void redraw_due();
   bool redraw_has_work();
 
-  // Pause, Ctrl+Break and the close button.
+  // The keys typed; Pause, Ctrl+Break and the close button.
+  void deliver_key_presses();
   void take_key_watch_events();
   bool is_close_request(const XEvent& event) const;
   bool filter_client_message(const XEvent& event);
@@ -94,22 +103,15 @@ namespace {
 // converters no room for a pointer of their own.
 window_state* filtering = nullptr;
 
-key_modifiers current_modifiers() {
-  const int active = glutGetModifiers();
-  return {(active & GLUT_ACTIVE_SHIFT) != 0, (active & GLUT_ACTIVE_CTRL) != 0,
-          (active & GLUT_ACTIVE_ALT) != 0};
+// The modifiers as FreeGLUT reads them off a key event.
+key_modifiers modifiers_of(const XKeyEvent& event) {
+  return {(event.state & ShiftMask) != 0, (event.state & ControlMask) != 0, (event.state & Mod1Mask) != 0};
 }
 
 window_state& self(void* data) { return *static_cast<window_state*>(data); }
 
 void on_display(void* data) { self(data).redraw(); }
 void on_reshape(int width, int height, void* data) { self(data).reshaped(width, height); }
-void on_character(unsigned char code, int, int, void* data) {
-  self(data).key_pressed(key_from_character(code, current_modifiers()));
-}
-void on_special(int key, int, int, void* data) {
-  self(data).key_pressed(key_from_special(special_key(key), current_modifiers()));
-}
 void on_timer(int, void* data) { self(data).redraw_due(); }
 
 // Converters for FreeGLUT's connection: they run as the X library reads an event off the
@@ -159,8 +161,6 @@ void window_state::create_window() {
 
   glutDisplayFuncUcall(on_display, this);
   glutReshapeFuncUcall(on_reshape, this);
-  glutKeyboardFuncUcall(on_character, this);
-  glutSpecialFuncUcall(on_special, this);
   watch_for_events_before_freeglut();
   open_key_watch();
   redraw_due();
@@ -244,8 +244,19 @@ void window_state::reshaped(int new_width, int new_height) {
   }
 }
 
-void window_state::key_pressed(std::optional<key_text> key) {
-  if (key) deliver_key(run, *key);
+// Outside the converters, which run inside the X library's reads: the lookup may ask the
+// server for the keyboard's map, and read more key presses while it waits.
+void window_state::deliver_key_presses() {
+  while (!key_presses.empty()) {
+    XKeyEvent& event = key_presses.front();
+    char latin1[32];
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&event, latin1, sizeof latin1, &keysym, nullptr);
+    const key_press press{std::uint32_t(keysym), std::string_view(latin1, std::size_t(std::max(length, 0))),
+                          modifiers_of(event)};
+    for (const key_text& text : keys.press(press)) deliver_key(run, text);
+    key_presses.pop_front();
+  }
 }
 
 // FreeGLUT's redraw costs a switch of the current context even when it would draw nothing,
@@ -297,18 +308,22 @@ bool window_state::filter_client_message(const XEvent& event) {
 }
 
 // While paused, the first key other than Pause and Break ends the pause and goes no further.
+// Every other key press of the window is kept for deliver_key_presses; none reaches FreeGLUT.
 bool window_state::filter_key_press(const XEvent& event) {
-  if (!program_paused(run) || event.xkey.window != window) return true;
+  if (event.xkey.window != window) return true;
   const KeyCode key = KeyCode(event.xkey.keycode);
-  if (key == pause_keycode || key == break_keycode) return true;
-  resume_program(run);
+  if (program_paused(run) && key != pause_keycode && key != break_keycode) {
+    resume_program(run);
+  } else {
+    key_presses.push_back(event.xkey);
+  }
   return false;
 }
 
 // Sleeps until an event arrives on either connection or the next redraw is due.
 void window_state::wait_for_events() {
-  XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0) return;
+  XFlush(display);  // which may read key presses as well
+  if (!key_presses.empty() || XEventsQueued(display, QueuedAlready) > 0) return;
   std::array<pollfd, 2> connections{{{ConnectionNumber(display), POLLIN, 0}, {-1, POLLIN, 0}}};
   if (key_watch != nullptr) {
     if (XEventsQueued(key_watch, QueuedAlready) > 0) return;
@@ -338,6 +353,7 @@ void program_window::run_event_loop() {
     if (s.hold.load() == hold_requested) s.stay_held();
     s.take_key_watch_events();
     glutMainLoopEvent();
+    s.deliver_key_presses();
     s.wait_for_events();
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's window (FreeGLUT on X11) and the main thread's event loop: the redraw of
-// the newest frame, the key callbacks, Pause, Ctrl+Break and the close button.
+// the newest frame, the keys typed, Pause, Ctrl+Break and the close button.
 //
 // The main thread makes every FreeGLUT, OpenGL and window X call; nothing else here may be
 // called from another thread but hold_for_exit.

@@ -28,14 +28,24 @@ std::string describe(const std::optional<key_text>& key) {
   return text + "}";
 }
 
-struct character_case {
+// What a key means with its modifiers, as the table gives it.
+template <class Key>
+struct key_case {
   const char* name;
-  std::uint8_t code;  // as the character callback gives it
+  Key key;
   key_modifiers modifiers;
   std::optional<key_text> expected;
 };
 
-const character_case character_cases[] = {
+template <class Key, std::size_t count, class Table>
+void expect_cases(const key_case<Key> (&cases)[count], Table table) {
+  for (const key_case<Key>& test : cases) {
+    EXPECT_EQ(describe(table(test.key, test.modifiers)), describe(test.expected)) << test.name;
+  }
+}
+
+// Character keys, the code as the X keyboard types the key alone.
+const key_case<std::uint8_t> character_cases[] = {
     {"lower-case letter", 'a', none, ordinary('a')},
     {"upper-case letter", 'Z', shift, ordinary('Z')},
     {"digit", '7', none, ordinary('7')},
@@ -65,21 +75,33 @@ const character_case character_cases[] = {
     {"Alt+Enter reaches no program", 13, alt, std::nullopt},
 };
 
-TEST(KeyTable, CharacterKeys) {
-  for (const character_case& test : character_cases) {
-    EXPECT_EQ(describe(rt::key_from_character(test.code, test.modifiers)), describe(test.expected))
-        << test.name;
-  }
-}
+TEST(KeyTable, CharacterKeys) { expect_cases(character_cases, rt::key_from_character); }
 
-struct special_case {
-  const char* name;
-  special_key key;
-  key_modifiers modifiers;
-  std::optional<key_text> expected;
+const key_case<char32_t> typed_character_cases[] = {
+    {"ASCII letter", U'a', none, ordinary('a')},
+    {"Latin-1 letter", U'\u00E9', none, ordinary(0xE9)},
+    {"last Latin-1 letter", U'\u00FF', none, ordinary(0xFF)},
+    {"euro sign", U'\u20AC', none, ordinary(0x80)},
+    {"OE ligature", U'\u0152', shift, ordinary(0x8C)},
+    {"z with caron", U'\u017E', none, ordinary(0x9E)},
+    {"code the page leaves free", U'\u0081', none, ordinary(0x81)},
+    {"C1 control the page replaces", U'\u0080', none, std::nullopt},
+    {"letter beyond the page", U'\u0175', none, std::nullopt},
+    {"Cyrillic letter", U'\u0430', none, std::nullopt},
+    {"Enter", U'\r', none, ordinary(13)},
+    {"Ctrl+A", 1, ctrl, ordinary(1)},
+    {"Shift+Tab", U'\t', shift, extended(15)},
+    {"Delete", 127, none, extended(83)},
+    {"Alt+letter", U'q', alt, extended(16)},
+    {"Alt with the euro sign", U'\u20AC', alt, ordinary(0x80)},
+    {"Alt+Enter reaches no program", U'\r', alt, std::nullopt},
 };
 
-const special_case special_cases[] = {
+TEST(KeyTable, TypedCharactersAsTheirCodePageCodes) {
+  expect_cases(typed_character_cases, rt::key_from_typed_character);
+}
+
+const key_case<special_key> special_cases[] = {
     {"F1", special_key::f1, none, extended(59)},
     {"F10", special_key::f10, none, extended(68)},
     {"Shift+F1", special_key::f1, shift, extended(84)},
@@ -115,10 +137,6 @@ const special_case special_cases[] = {
     {"Begin", special_key::begin, none, std::nullopt},
 };
 
-TEST(KeyTable, SpecialKeys) {
-  for (const special_case& test : special_cases) {
-    EXPECT_EQ(describe(rt::key_from_special(test.key, test.modifiers)), describe(test.expected)) << test.name;
-  }
-}
+TEST(KeyTable, SpecialKeys) { expect_cases(special_cases, rt::key_from_special); }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // bitfile as its user sees it, in a window under Xvfb: the main menu, a file converted to
 // a Base-2 file and back by typing, the close button at the file prompts, the files of a
-// Linux user (names with letters beyond ASCII, a running program, a pipe, a file-size
-// limit, a file under a lease, a file of /sys, names that name nothing) and a start with
-// no X server. Each test with a window starts its own X server and
-// runs its own copy of the executable.
+// Linux user (names typed under German, Spanish and French keyboard layouts, a running
+// program, a pipe, a file-size limit, a file under a lease, a file of /sys, names that name
+// nothing) and a start with no X server. Each test with a window starts its own X server
+// and runs its own copy of the executable.
 
 // GoogleTest first: the X headers define None and other macros that it would not survive.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,27 +37,6 @@ std::string base2_of(const std::string& bytes) {
   return bits;
 }
 
-// Gives a spare key of the keyboard `keysym`, as a German keyboard has a key for ä. For a
-// character that no key gives, xdotool maps a spare key only for the moment of its press,
-// and a program that reads the press after the mapping is undone loses the character.
-bool add_key_for(Display* display, KeySym keysym) {
-  int first = 0, last = 0;
-  XDisplayKeycodes(display, &first, &last);
-  int per_code = 0;
-  KeySym* keysyms = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &per_code);
-  if (keysyms == nullptr) return false;
-  int spare = 0;
-  for (int code = last; code >= first && spare == 0; --code) {
-    const KeySym* on_key = keysyms + std::size_t(code - first) * std::size_t(per_code);
-    if (std::all_of(on_key, on_key + per_code, [](KeySym each) { return each == NoSymbol; })) spare = code;
-  }
-  XFree(keysyms);
-  if (spare == 0) return false;
-  XChangeKeyboardMapping(display, spare, 1, &keysym, 1);
-  XSync(display, False);
-  return true;
-}
-
 // How long a step may take on a loaded machine under the sanitizers; a step that works
 // takes well under a second.
 constexpr auto patience = 30s;
@@ -67,10 +45,11 @@ class bitfile_window_test : public ::testing::Test {
  protected:
   void SetUp() override { start_run(); }
 
-  // Starts the run, through `launcher` when one is given, and waits until it shows the text
-  // screen.
-  void start_run(std::vector<std::string> launcher = {}) {
-    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE, std::move(launcher)));
+  // Starts the run, through `launcher` when one is given and with `environment` added to the
+  // test's, and waits until it shows the text screen.
+  void start_run(std::vector<std::string> launcher = {}, std::vector<std::string> environment = {}) {
+    ASSERT_NO_THROW(run_ = std::make_unique<copied_program_run>(session_, BITFILE_EXECUTABLE, std::move(launcher),
+                                                                std::move(environment)));
     ASSERT_TRUE(session_.size_becomes(run_->window(), 640, 400, patience));
   }
   std::string differences_from(const std::vector<expected_cells>& cells) {
@@ -204,26 +183,71 @@ INSTANTIATE_TEST_SUITE_P(
                       pass_end_case{"terminate_signal", outside_end::terminate_signal, 0, false}),
     test_support::case_name{});
 
-TEST_F(bitfile_window_test, names_typed_with_latin1_letters_name_files_in_utf8) {
-  ASSERT_TRUE(add_key_for(session_.connection(), XK_adiaeresis));
+// Names typed under a keyboard layout as its users type them, each key sent as its keysym:
+// letters of their own keys, dead keys that combine with the next letter and the euro sign
+// on AltGr+E. Each character reaches the program as its Windows-1252 code, whose glyph the
+// echo shows, and the names go to the system in UTF-8.
+struct layout_case {
+  const char* name;
+  const char* layout;                    // as setxkbmap names it
+  std::vector<std::string> environment;  // the locale the run is started in
+  std::vector<std::string> existing_keys;
+  std::string existing_name;  // UTF-8
+  std::string existing_echo;  // Windows-1252
+  std::vector<std::string> new_keys;
+  std::string new_name;
+  std::string new_echo;
+};
+
+// The locale unset, as in CI.
+const std::vector<std::string> c_locale{"LC_ALL=", "LC_CTYPE=", "LANG="};
+
+class bitfile_layout_test : public bitfile_window_test, public ::testing::WithParamInterface<layout_case> {
+ protected:
+  // The layout is the user's before the program starts.
+  void SetUp() override {
+    ASSERT_TRUE(session_.run_tool({"setxkbmap", GetParam().layout}));
+    start_run({}, GetParam().environment);
+  }
+};
+
+TEST_P(bitfile_layout_test, names_typed_on_its_keys_name_files_in_utf8) {
+  const layout_case& typed = GetParam();
   const std::string original = "Gr\xfc\xdf" "e\n";
-  write_file("\xc3\xa4.bin", original);  // "ä.bin", as every Linux program names it
+  write_file(typed.existing_name, original);
   ASSERT_EQ(differences_from(main_menu_cells), "");
   ASSERT_TRUE(press({"a"}));
   ASSERT_EQ(differences_from(existing_file_prompt_cells), "");
-  ASSERT_TRUE(type("\xc3\xa4.bin"));
-  // The letter reaches the program as its one Latin-1 byte, E4, whose glyph the echo shows.
-  ASSERT_EQ(differences_from({{6, 40, "\xe4.bin", 14, 0}}), "");
+  ASSERT_TRUE(press(typed.existing_keys));
+  ASSERT_EQ(differences_from({{6, 40, typed.existing_echo, 14, 0}}), "");
   ASSERT_TRUE(press({"Return"}));
-  ASSERT_EQ(differences_from(new_file_prompt_cells), "");
-  ASSERT_TRUE(type("\xc3\xa4.b2"));
-  ASSERT_EQ(differences_from({{9, 35, "\xe4.b2", 14, 0}}), "");
+  ASSERT_EQ(differences_from(new_file_prompt_cells), "") << "the existing name is not taken";
+  ASSERT_TRUE(press(typed.new_keys));
+  ASSERT_EQ(differences_from({{9, 35, typed.new_echo, 14, 0}}), "");
   ASSERT_TRUE(press({"Return"}));
   ASSERT_EQ(differences_from(main_menu_cells), "") << "no main menu after the conversion";
 
-  EXPECT_EQ(run_->file("\xc3\xa4.b2"), base2_of(original));
-  EXPECT_EQ(files_in_folder(), (std::vector<std::string>{"bitfile", "\xc3\xa4.b2", "\xc3\xa4.bin"}));
+  EXPECT_EQ(run_->file(typed.new_name), base2_of(original));
+  std::vector<std::string> expected{"bitfile", typed.existing_name, typed.new_name};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_in_folder(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    layouts, bitfile_layout_test,
+    ::testing::Values(
+        layout_case{"german_letters", "de", c_locale,
+                    {"adiaeresis", "period", "b", "i", "n"}, "\xc3\xa4.bin", "\xe4.bin",
+                    {"G", "r", "udiaeresis", "ssharp", "e", "period", "b", "2"}, "Gr\xc3\xbc\xc3\x9f" "e.b2",
+                    "Gr\xfc\xdf" "e.b2"},
+        layout_case{"spanish_dead_key_and_euro_sign", "es", c_locale,
+                    {"a", "ntilde", "o", "period", "b", "i", "n"}, "a\xc3\xb1o.bin", "a\xf1o.bin",
+                    {"c", "a", "n", "c", "i", "dead_acute", "o", "n", "EuroSign", "period", "b", "2"},
+                    "canci\xc3\xb3n\xe2\x82\xac.b2", "canci\xf3n\x80.b2"},
+        layout_case{"french_dead_key_in_a_french_locale", "fr", {"LC_ALL=", "LC_CTYPE=", "LANG=fr_FR.UTF-8"},
+                    {"f", "dead_circumflex", "e", "t", "e", "period", "b", "i", "n"}, "f\xc3\xaate.bin", "f\xeate.bin",
+                    {"d", "eacute", "j", "agrave", "period", "b", "2"}, "d\xc3\xa9j\xc3\xa0.b2", "d\xe9j\xe0.b2"}),
+    test_support::case_name{});
 
 TEST_F(bitfile_window_test, mode_a_converts_its_own_running_executable) {
   ASSERT_EQ(differences_from(main_menu_cells), "");

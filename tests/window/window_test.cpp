@@ -169,7 +169,7 @@ TEST_F(window_test, keys_typed_reach_the_program_as_their_key_texts) {
       {"BackSpace", "08"}, {"Tab", "09"},      {"ctrl+a", "01"},    {"ctrl+m", "0d"},
       {"F1", "00 3b"},     {"shift+F1", "00 54"}, {"Up", "00 48"},  {"Down", "00 50"},
       {"Left", "00 4b"},   {"Right", "00 4d"}, {"Home", "00 47"},   {"Delete", "00 53"},
-      {"Insert", "00 52"},
+      {"Insert", "00 52"}, {"shift+Tab", "00 0f"},
   };
   std::vector<std::string> names, expected;
   for (const auto& [name, text] : keys) {
@@ -181,6 +181,26 @@ TEST_F(window_test, keys_typed_reach_the_program_as_their_key_texts) {
   ASSERT_TRUE(press({names.begin(), names.begin() + half}));
   eventually([&] { return keys_read().size() >= std::size_t(half); });
   ASSERT_TRUE(press({names.begin() + half, names.end()}));
+  eventually([&] { return keys_read().size() >= expected.size(); });
+  EXPECT_EQ(keys_read(), expected);
+}
+
+// All at once, as a fast typist's keys come: dead keys with the letters they combine with
+// or not, the euro sign, special keys and Ctrl+letter, each in its place. The layout
+// changes while the program runs, as a user may change it.
+TEST_F(window_test, keys_typed_fast_under_a_spanish_layout_keep_their_order) {
+  ASSERT_TRUE(session_.run_tool({"setxkbmap", "es"}));
+  const std::vector<std::pair<std::string, std::vector<std::string>>> keys = {
+      {"dead_acute", {}}, {"a", {"e1"}},  {"Left", {"00 4b"}}, {"EuroSign", {"80"}},
+      {"ctrl+a", {"01"}}, {"dead_acute", {}}, {"x", {"b4", "78"}}, {"F1", {"00 3b"}},
+      {"shift+dead_circumflex", {}}, {"o", {"f4"}}, {"ntilde", {"f1"}}, {"Home", {"00 47"}},
+  };
+  std::vector<std::string> names, expected;
+  for (const auto& [name, texts] : keys) {
+    names.push_back(name);
+    expected.insert(expected.end(), texts.begin(), texts.end());
+  }
+  ASSERT_TRUE(session_.press_keys(window_, names, 0ms));
   eventually([&] { return keys_read().size() >= expected.size(); });
   EXPECT_EQ(keys_read(), expected);
 }

@@ -287,9 +287,9 @@ bool x_session::focus(Window window) {
   return run_tool({"xdotool", "windowfocus", "--sync", std::to_string(window)});
 }
 
-bool x_session::press_keys(Window window, const std::vector<std::string>& keys) {
+bool x_session::press_keys(Window window, const std::vector<std::string>& keys, std::chrono::milliseconds delay) {
   if (!focus(window)) return false;
-  std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+  std::vector<std::string> command{"xdotool", "key", "--delay", std::to_string(delay.count())};
   command.insert(command.end(), keys.begin(), keys.end());
   return run_tool(command);
 }
@@ -346,7 +346,7 @@ bool x_session::has_state(Window window, const char* state) {
 }
 
 copied_program_run::copied_program_run(x_session& session, const std::filesystem::path& executable,
-                                       std::vector<std::string> launcher) {
+                                       std::vector<std::string> launcher, std::vector<std::string> environment) {
   namespace fs = std::filesystem;
   // A throw from here ends the process before the folders go, as the members unwind.
   fs::create_directory(folder_);
@@ -358,7 +358,7 @@ copied_program_run::copied_program_run(x_session& session, const std::filesystem
   const fs::path copy = folder_ / executable.filename();
   fs::copy_file(executable, copy);  // keeps the permission to execute
   launcher.push_back(copy.string());
-  process_ = session.start(launcher, {}, root_ / "stderr");
+  process_ = session.start(launcher, std::move(environment), root_ / "stderr");
   window_ = session.find_window("Untitled", 30s);  // a sanitizer build starts slowly
   if (window_ == 0) throw std::runtime_error("no window of " + copy.string());
   // A window manager places the window itself, with its frame on the screen.

@@ -96,8 +96,9 @@ class x_session {
   // Without a window manager a window opens at -1, -1 unless told otherwise; moved to 0, 0
   // all of it is on the screen.
   bool move_to_top_left(Window window);
-  // Gives `window` the keyboard focus and presses keys (xdotool key names) one by one.
-  bool press_keys(Window window, const std::vector<std::string>& keys);
+  // Gives `window` the keyboard focus and presses keys (xdotool key names) one by one,
+  // `delay` apart.
+  bool press_keys(Window window, const std::vector<std::string>& keys, std::chrono::milliseconds delay = 40ms);
   // Gives `window` the keyboard focus and types the text's characters one by one.
   bool type_text(Window window, const std::string& text);
   // What a window manager sends when the window's close button is pressed.
@@ -144,9 +145,10 @@ class x_session {
 class copied_program_run {
  public:
   // A `launcher` (a command that starts the copy as another user, say) runs the copy as
-  // its last argument; the folders can then be entered and read by every user.
+  // its last argument; the folders can then be entered and read by every user. The
+  // `environment` is added to the test's.
   copied_program_run(x_session& session, const std::filesystem::path& executable,
-                     std::vector<std::string> launcher = {});
+                     std::vector<std::string> launcher = {}, std::vector<std::string> environment = {});
   ~copied_program_run();  // ends the run and removes its folders with all in them
   copied_program_run(const copied_program_run&) = delete;
   copied_program_run& operator=(const copied_program_run&) = delete;

@@ -1,4 +1,4 @@
-// The pc_key_table: FreeGLUT's key callbacks turned into the key texts of a PC keyboard.
+// The pc_key_table: the window's keys turned into the key texts of a PC keyboard.
 // An extended key is 0 and its scan code; the modifiers pick the code as the PC does,
 // Alt before Ctrl before Shift.
 
@@ -6,6 +6,7 @@
 #include <array>
 
 #include "key_table.hpp"
+#include "code_page.hpp"
 
 namespace rt {
 
@@ -88,6 +89,12 @@ std::optional<key_text> key_from_special(special_key key, key_modifiers modifier
   if (modifiers.ctrl) return extended(row->ctrl);
   if (modifiers.shift) return extended(row->shift);
   return extended(row->plain);
+}
+
+std::optional<key_text> key_from_typed_character(char32_t character, key_modifiers modifiers) {
+  const std::optional<std::uint8_t> code = code_of_character(character);
+  if (!code) return std::nullopt;
+  return key_from_character(*code, modifiers);
 }
 
 }  // namespace rt

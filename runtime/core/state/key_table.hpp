@@ -1,5 +1,5 @@
 #pragma once
-// The pc_key_table: FreeGLUT's key callbacks turned into the key texts of a PC keyboard.
+// The pc_key_table: the window's keys turned into the key texts of a PC keyboard.
 
 #include <array>
 #include <cstdint>
@@ -33,10 +33,14 @@ enum class special_key : int {
   shift_left = 112, shift_right, ctrl_left, ctrl_right, alt_left, alt_right,
 };
 
-// What a character callback (`code` as FreeGLUT gives it: Ctrl+letter already 1 .. 26)
-// or a special-key callback means as a key text; nothing for keys that reach no program
+// What a character key (`code` as the X keyboard types it alone: Ctrl+letter already
+// 1 .. 26) or a special key means as a key text; nothing for keys that reach no program
 // (Alt+Enter, lone modifiers, keys without a PC code).
 std::optional<key_text> key_from_character(std::uint8_t code, key_modifiers modifiers);
 std::optional<key_text> key_from_special(special_key key, key_modifiers modifiers);
+// What a typed character means (a letter, a composed letter, the euro sign, or the control
+// code that Enter, Esc or Ctrl+letter types): its Windows-1252 code through the character
+// keys' table; nothing when the code page does not hold the character.
+std::optional<key_text> key_from_typed_character(char32_t character, key_modifiers modifiers);
 
 }  // namespace rt
