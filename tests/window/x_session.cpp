@@ -298,34 +298,32 @@ bool x_session::type_text(Window window, const std::string& text) {
   return focus(window) && run_tool({"xdotool", "type", "--delay", "40", text});
 }
 
-void x_session::send_close_request(Window window) {
+// A client message about `window` of `type` with up to four numbers, sent to `target`
+// for the clients that select `mask` there; with no mask, to the client that made it.
+void x_session::send_client_message(Window target, Window window, const char* type,
+                                    std::initializer_list<long> numbers, long mask) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(connection(), "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(connection(), type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(connection(), "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  // With no event mask the event goes to the client that made the window.
-  XSendEvent(connection(), window, False, NoEventMask, &event);
+  std::copy(numbers.begin(), numbers.end(), event.xclient.data.l);
+  XSendEvent(connection(), target, False, mask, &event);
   XFlush(connection());
+}
+
+void x_session::send_close_request(Window window) {
+  send_client_message(window, window, "WM_PROTOCOLS",
+                      {long(XInternAtom(connection(), "WM_DELETE_WINDOW", False)), CurrentTime}, NoEventMask);
 }
 
 void x_session::send_maximise_request(Window window) {
   constexpr long add = 1;
   constexpr long from_an_application = 1;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(connection(), "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = add;
-  event.xclient.data.l[1] = long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = from_an_application;
-  XSendEvent(connection(), DefaultRootWindow(connection()), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(connection());
+  send_client_message(DefaultRootWindow(connection()), window, "_NET_WM_STATE",
+                      {add, long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                       long(XInternAtom(connection(), "_NET_WM_STATE_MAXIMIZED_HORZ", False)), from_an_application},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 bool x_session::has_state(Window window, const char* state) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,8 @@ class x_session {
  private:
   void take_creation_events();
   bool focus(Window window);
+  void send_client_message(Window target, Window window, const char* type, std::initializer_list<long> numbers,
+                           long mask);
   // What the window manager and the tools that talk to it share, as in a user's session:
   // the display, and a folder of the session's for their sockets, which goes with it, so
   // that a killed window manager leaves none in /tmp. bspwm's socket is named on its own.
